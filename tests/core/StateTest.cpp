@@ -1,0 +1,183 @@
+#include "CoreTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    // Wraps an XML text in the framework's binary envelope, as a saved state.
+    juce::MemoryBlock envelope (const juce::String& xmlText)
+    {
+        const auto xml = juce::parseXML (xmlText);
+        EXPECT_NE (xml, nullptr) << xmlText;
+        juce::MemoryBlock block;
+        if (xml != nullptr)
+            juce::AudioProcessor::copyXmlToBinary (*xml, block);
+        return block;
+    }
+
+    void restore (VorsanTembrolinAudioProcessor& processor, const juce::String& xmlText)
+    {
+        const auto block = envelope (xmlText);
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+    }
+
+    std::vector<float> allValues (VorsanTembrolinAudioProcessor& processor)
+    {
+        std::vector<float> values;
+        for (auto* parameter : processor.params)
+            values.push_back (parameter->getValue());
+        return values;
+    }
+
+    struct ChangeCounter : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int index, float) override { changed.push_back (index); }
+        void parameterGestureChanged (int, bool) override {}
+        std::vector<int> changed;
+    };
+}
+
+TEST (State, DocumentAndEnvelopeHaveTheSavedLayout)
+{
+    VorsanTembrolinAudioProcessor processor;
+    juce::MemoryBlock block;
+    block.append ("junk", 4);   // replaced, not appended to
+    processor.getStateInformation (block);
+
+    const auto* bytes = static_cast<const juce::uint8*> (block.getData());
+    ASSERT_GT (block.getSize(), 9u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u);
+    const auto textLength = juce::ByteOrder::littleEndianInt (bytes + 4);
+    EXPECT_EQ (block.getSize(), 8u + textLength + 1u);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    const juce::String text = juce::String::fromUTF8 ((const char*) bytes + 8, (int) textLength);
+    EXPECT_TRUE (text.startsWith ("<?xml")) << text;
+    EXPECT_FALSE (text.containsChar ('\n'));
+
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "PRESET");
+    EXPECT_EQ (xml->getNumAttributes(), 0);
+    ASSERT_EQ (xml->getNumChildElements(), 22);
+    EXPECT_EQ (xml->getChildElement (0)->getTagName(), "PROGRAM");
+    EXPECT_EQ (xml->getChildElement (0)->getNumChildElements(), 0);
+
+    for (int row = 0; row < NumFxParams; ++row)
+    {
+        SCOPED_TRACE (row);
+        const auto* param = xml->getChildElement (row + 1);
+        EXPECT_EQ (param->getTagName(), "PARAM");
+        ASSERT_EQ (param->getNumAttributes(), 4);
+        EXPECT_EQ (param->getAttributeName (0), "NUM");
+        EXPECT_EQ (param->getAttributeName (1), "ID");
+        EXPECT_EQ (param->getAttributeName (2), "ValueMidi");
+        EXPECT_EQ (param->getAttributeName (3), "ValueFloat");
+        EXPECT_EQ (param->getIntAttribute ("NUM"), row);
+        EXPECT_EQ (param->getStringAttribute ("ID"), FxParams[row].id);
+        EXPECT_EQ (param->getIntAttribute ("ValueMidi"), FxParams[row].defaultValue);
+        EXPECT_NEAR (param->getDoubleAttribute ("ValueFloat"),
+                     (double) FxParams[row].defaultValue / FxParams[row].maxValue, 1e-6);
+        EXPECT_EQ (param->getAllSubText(), juce::String::fromUTF8 (FxParams[row].name));
+    }
+}
+
+TEST (State, SavedSoundRestoresIntoANewProcessor)
+{
+    VorsanTembrolinAudioProcessor original;
+    const int raws[NumFxParams] = { 0, 127, 5, 99, 1, 12, 0, 127, 33, 1, 0, 100, 3, 77, 0, 127, 64, 0, 0, 90, 1 };
+    for (int row = 0; row < NumFxParams; ++row)
+        original.params[row]->setValueNotifyingHost (normalisedFromRaw (raws[row], FxParams[row].maxValue));
+
+    juce::MemoryBlock saved;
+    original.getStateInformation (saved);
+
+    VorsanTembrolinAudioProcessor restored;
+    ChangeCounter counter;
+    restored.params[7]->addListener (&counter);
+    restored.setStateInformation (saved.getData(), (int) saved.getSize());
+    restored.params[7]->removeListener (&counter);
+
+    EXPECT_EQ (allValues (restored), allValues (original));
+    for (int row = 0; row < NumFxParams; ++row)
+        EXPECT_EQ (restored.synth->lastValue[row], raws[row]) << row;
+    EXPECT_EQ (counter.changed, std::vector<int> { 7 });   // listeners hear of the restore
+
+    // Restoring a default processor's state changes nothing.
+    VorsanTembrolinAudioProcessor fresh, target;
+    juce::MemoryBlock defaults;
+    fresh.getStateInformation (defaults);
+    target.setStateInformation (defaults.getData(), (int) defaults.getSize());
+    EXPECT_EQ (allValues (target), allValues (fresh));
+}
+
+TEST (State, ReaderIsTolerantOfCaseNestingAndUnknownIds)
+{
+    VorsanTembrolinAudioProcessor processor;
+    restore (processor,
+             "<preset>"
+             "<program><PARAM ID=\"brs_vol\" ValueMidi=\"1\"/></program>"   // nested: not looked at
+             "<param ID=\"flt_atk\" ValueMidi=\"10\"/>"                     // tag case does not matter
+             "<PARAM ID=\"no_such\" ValueMidi=\"5\"/>"                      // no row: skipped
+             "<PARAM ID=\"FLT_DCY\" ValueMidi=\"5\"/>"                      // ID case does: skipped
+             "<PARAM ID=\"com_mst\"/>"                                      // missing value reads as 0
+             "<OTHER ID=\"flt_res\" ValueMidi=\"50\"/>"
+             "<PARAM NUM=\"17\" ID=\"seq_mid\" ValueMidi=\"20\">x</PARAM>"
+             "<PARAM ID=\"seq_mid\" ValueMidi=\"30abc\"/>"                  // later wins, leading integer
+             "<PARAM ID=\"flt_rng\" ValueMidi=\"abc\"/>"
+             "</preset>");
+
+    EXPECT_EQ (processor.params[5]->getValue(), 64.0f / 127.0f);
+    EXPECT_EQ (processor.params[0]->getValue(), 10.0f / 127.0f);
+    EXPECT_EQ (processor.params[1]->getValue(), 64.0f / 127.0f);
+    EXPECT_EQ (processor.params[19]->getValue(), 0.0f);
+    EXPECT_EQ (processor.synth->lastValue[19], 0);
+    EXPECT_EQ (processor.params[3]->getValue(), 0.0f);
+    EXPECT_EQ (processor.params[7]->getValue(), 30.0f / 127.0f);
+    EXPECT_EQ (processor.synth->lastValue[7], 30);
+    EXPECT_EQ (processor.params[2]->getValue(), 0.0f);
+}
+
+TEST (State, RestoredValuesAreClampedToTheRowsRange)
+{
+    struct Case { const char* id; int row; const char* valueMidi; float stored; int engineRaw; };
+    const Case cases[] = {
+        { "sft_f16", 9, "127", 1.0f, 1 },    // switches the 16' strings on
+        { "sft_f16", 9, "5", 1.0f, 1 },
+        { "com_mst", 19, "200", 1.0f, 127 },
+        { "com_mst", 19, "-5", 0.0f, 0 },
+        { "flt_res", 3, "128", 1.0f, 127 },
+        { "brs_tog", 4, "1000", 1.0f, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.id << " " << c.valueMidi);
+        VorsanTembrolinAudioProcessor processor;
+        if (c.row == 19)
+            processor.SetParameter (19, 50);   // so that a change is visible either way
+        restore (processor, juce::String ("<PRESET><PARAM ID=\"") + c.id + "\" ValueMidi=\"" + c.valueMidi + "\"/></PRESET>");
+        EXPECT_EQ (processor.params[c.row]->getValue(), c.stored);
+        EXPECT_EQ (processor.synth->lastValue[c.row], c.engineRaw);
+    }
+}
+
+TEST (State, UnreadableDataChangesNothing)
+{
+    VorsanTembrolinAudioProcessor processor;
+    processor.params[0]->setValueNotifyingHost (0.25f);
+    const auto before = allValues (processor);
+
+    const char garbage[] = "this is not a saved state at all";
+    processor.setStateInformation (garbage, (int) sizeof (garbage));
+    processor.setStateInformation (nullptr, 0);
+    processor.setStateInformation (garbage, 3);
+
+    juce::MemoryBlock truncated;
+    processor.getStateInformation (truncated);
+    processor.setStateInformation (truncated.getData(), 40);   // cut inside the XML
+
+    restore (processor, "<SOUND><PARAM ID=\"flt_atk\" ValueMidi=\"1\"/></SOUND>");
+    restore (processor, "<PRESET/>");
+
+    EXPECT_EQ (allValues (processor), before);
+}
