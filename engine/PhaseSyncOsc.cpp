@@ -572,6 +572,7 @@ void PhaseSyncOsc::queueVoices(SoundingKeys& keys)
                 brassSlot = slotOrSilence(voiceBatch.addFollowing(*brassOsc[k], brassConstants[k], master,
                                                                   lowerKeyFactor, 1.0, cycle16));
             keys.brassKeys[keys.brassCount] = k;
+            keys.brassLevels[keys.brassCount] = keys.brassLevel[k];
             keys.brassSlots[keys.brassCount++] = brassSlot;
         }
         if (stringsSound)
@@ -588,6 +589,7 @@ void PhaseSyncOsc::queueVoices(SoundingKeys& keys)
                     voiceBatch.addFollowing(*strings8Osc[k], strings8Constants[k], master, upperKeyFactor, 1.0, cycle8));
             }
             keys.stringsKeys[keys.stringsCount] = k;
+            keys.stringLevels[keys.stringsCount] = keys.stringLevel[k];
             keys.slots16[keys.stringsCount] = slot16;
             keys.slots8[keys.stringsCount++] = slot8;
         }
@@ -602,24 +604,9 @@ void PhaseSyncOsc::renderVoicesTogether(const SoundingKeys& keys, int run, Voice
     voiceBatch.advance(run);
     for (int t = 0; t < run; ++t)
         sums.brass[t] = sums.strings16[t] = sums.strings8[t] = 0.0f;
-    for (int s = 0; s < keys.brassCount; ++s)
-    {
-        const float* out = voiceBatch.outputsOf(keys.brassSlots[s]);
-        const float* level = keys.brassLevel[keys.brassKeys[s]];
-        for (int t = 0; t < run; ++t)
-            sums.brass[t] += out[t] * level[t];
-    }
-    for (int s = 0; s < keys.stringsCount; ++s)
-    {
-        const float* out16 = voiceBatch.outputsOf(keys.slots16[s]);
-        const float* out8 = voiceBatch.outputsOf(keys.slots8[s]);
-        const float* level = keys.stringLevel[keys.stringsKeys[s]];
-        for (int t = 0; t < run; ++t)
-        {
-            sums.strings16[t] += out16[t] * level[t];
-            sums.strings8[t] += out8[t] * level[t];
-        }
-    }
+    voiceBatch.addOutputs(keys.brassCount, keys.brassSlots, keys.brassLevels, sums.brass);
+    voiceBatch.addOutputs(keys.stringsCount, keys.slots16, keys.stringLevels, sums.strings16);
+    voiceBatch.addOutputs(keys.stringsCount, keys.slots8, keys.stringLevels, sums.strings8);
 }
 
 // The same, each voice ticked on its own (the reference the batch is held to).

@@ -167,6 +167,9 @@ private:
         int brassCount = 0, stringsCount = 0;
         int brassKeys[keyCount] = {}, stringsKeys[keyCount] = {};
         int brassSlots[keyCount] = {}, slots16[keyCount] = {}, slots8[keyCount] = {};
+        // The level rows of those keys, in the same order.
+        const float* brassLevels[keyCount] = {};
+        const float* stringLevels[keyCount] = {};
     };
 
     // The moving keys, their steady levels and the batch's queue of their

@@ -144,17 +144,57 @@ void VoiceBatch::advance(int samples)
     advanced = samples;
 }
 
-// Row positions of every track at every sample of the run: L * phase,
-// brought into (0, L] by whole cycles when it lies beyond L, and 0 when
-// negative (or not a number). Every p - k*L is exact below 2^52. The whole
-// cycles of the phase itself, k, leave p - k*L within [0, L] (L * phase is
-// rounded, so it can reach k*L + L); moving that into (0, L] gives what
-// taking the cycles off one at a time gives, without a division. A phase
-// too large for this quick form is wrapped by the voice's own rule.
-// The loop runs over the samples of one track with no dependence between
-// them, so that the compiler turns it into vector code. The selects leave
-// nothing to trap, but GCC only vectorises them when told that no
-// floating-point trap is being watched.
+namespace
+{
+// Row positions of one track at every sample of a run: L * phase, brought
+// into (0, L] by whole cycles when it lies beyond L, and 0 when negative (or
+// not a number). Every p - k*L is exact below 2^52. The whole cycles of the
+// phase itself, k, leave p - k*L within [0, L] (L * phase is rounded, so it
+// can reach k*L + L); moving that into (0, L] gives what taking the cycles
+// off one at a time gives, without a division. A phase too large for this
+// quick form gets row -1, to be wrapped by the voice's own rule; the result
+// tells whether any sample has one.
+// The loop runs over the samples with no dependence between them, so that
+// the compiler turns it into vector code (`Samples`, when the length of the
+// run is known when compiled, leaves out the loop's ends).
+template <int Samples>
+inline __attribute__((always_inline)) bool quickPositions(int samples, const double* __restrict master,
+                                                          double keyFactor, double voiceFactor, double L,
+                                                          double* __restrict positions,
+                                                          std::int32_t* __restrict rows,
+                                                          double* __restrict fractions)
+{
+    // Phases from this many cycles on are wrapped by the voice's own rule.
+    constexpr double quickCycles = 1048576.0;
+    const int length = Samples > 0 ? Samples : samples;
+    for (int t = 0; t < length; ++t)
+    {
+        const double q = (master[t] * keyFactor) * voiceFactor;
+        const double p = L * q;
+        // Not a number fails both tests.
+        const bool quick = q >= 0.0 && q < quickCycles;
+        const double cycles = quick ? q : 0.0; // keeps the conversion defined
+        double r = p - static_cast<double>(static_cast<std::int32_t>(cycles)) * L;
+        r += (r <= 0.0) ? L : 0.0; // r is never -0, so adding 0 keeps it
+        // A quick phase is not negative, and neither is p then.
+        double position = (p > L) ? r : p;
+        position = quick ? position : -1.0;
+        const std::int32_t row = static_cast<std::int32_t>(position);
+        positions[t] = position;
+        rows[t] = row;
+        fractions[t] = position - static_cast<double>(row);
+    }
+    // Rows are 0 .. L, so only a -1 makes this negative.
+    std::int32_t any = 0;
+    for (int t = 0; t < length; ++t)
+        any |= rows[t];
+    return any < 0;
+}
+} // namespace
+
+// Row positions of every track at every sample of the run.
+// The selects leave nothing to trap, but GCC only turns them into vector
+// code when told that no floating-point trap is being watched.
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("no-trapping-math")))
 #endif
@@ -162,37 +202,20 @@ VORSAN_WIDE_VECTORS void VoiceBatch::findPositions(int samples)
 {
     for (int u = 0; u < trackCount; ++u)
     {
-        const double keyFactor = trackKeyFactors[u];
-        const double voiceFactor = trackVoiceFactors[u];
+        const double* master = trackSources[u];
         const double L = static_cast<double>(trackLengths[u]);
-        double phases[maxRun];
-        std::memcpy(phases, trackSources[u], sizeof phases[0] * static_cast<std::size_t>(samples));
-        for (int t = 0; t < samples; ++t)
-        {
-            const double q = (phases[t] * keyFactor) * voiceFactor;
-            const double p = L * q;
-            // Not a number fails both tests.
-            const bool quick = q >= 0.0 && q < quickCycles;
-            const double cycles = quick ? q : 0.0; // keeps the conversion defined
-            double r = p - static_cast<double>(static_cast<std::int32_t>(cycles)) * L;
-            r += (r <= 0.0) ? L : 0.0; // r is never -0, so adding 0 keeps it
-            // A quick phase is not negative, and neither is p then.
-            double position = (p > L) ? r : p;
-            position = quick ? position : -1.0;
-            const std::int32_t row = static_cast<std::int32_t>(position);
-            trackPositions[u][t] = position;
-            trackRows[u][t] = row;
-            trackFractions[u][t] = position - static_cast<double>(row);
-        }
-        // Rows are 0 .. L, so only a -1 makes this negative.
-        std::int32_t any = 0;
-        for (int t = 0; t < samples; ++t)
-            any |= trackRows[u][t];
-        if (any < 0)
+        const bool slow =
+            (samples == maxRun)
+                ? quickPositions<maxRun>(samples, master, trackKeyFactors[u], trackVoiceFactors[u], L,
+                                         trackPositions[u], trackRows[u], trackFractions[u])
+                : quickPositions<0>(samples, master, trackKeyFactors[u], trackVoiceFactors[u], L,
+                                    trackPositions[u], trackRows[u], trackFractions[u]);
+        if (slow)
             for (int t = 0; t < samples; ++t)
                 if (trackRows[u][t] < 0)
                 {
-                    const double position = WvIn::wrapPosition((phases[t] * keyFactor) * voiceFactor, trackLengths[u]);
+                    const double q = (master[t] * trackKeyFactors[u]) * trackVoiceFactors[u];
+                    const double position = WvIn::wrapPosition(q, trackLengths[u]);
                     trackPositions[u][t] = position;
                     trackRows[u][t] = static_cast<std::int32_t>(position);
                     trackFractions[u][t] = position - static_cast<double>(trackRows[u][t]);
@@ -203,19 +226,32 @@ VORSAN_WIDE_VECTORS void VoiceBatch::findPositions(int samples)
 // The four rows around every voice's position at every sample of the run,
 // and its fraction: side by side in a laid-out cycle, or picked from the
 // table.
+namespace
+{
+template <int Samples>
+inline __attribute__((always_inline)) void copyRows(int samples, const float* cycle, const std::int32_t* rows,
+                                                    const double* fraction, float (*rowsAround)[VoiceBatch::capacity][4],
+                                                    double (*fractions)[VoiceBatch::capacity], int j)
+{
+    const int length = Samples > 0 ? Samples : samples;
+    for (int t = 0; t < length; ++t)
+    {
+        std::memcpy(rowsAround[t][j], cycle + rows[t] - 1, sizeof rowsAround[t][j]);
+        fractions[t][j] = fraction[t];
+    }
+}
+} // namespace
+
 void VoiceBatch::readLaidOutRows(int samples)
 {
     const int voices = count;
     for (int j = 0; j < voices; ++j)
     {
-        const float* cycle = cycles[j] - 1;
-        const std::int32_t* rows = trackRows[trackOf[j]];
-        const double* fraction = trackFractions[trackOf[j]];
-        for (int t = 0; t < samples; ++t)
-        {
-            std::memcpy(rowsAround[t][j], cycle + rows[t], sizeof rowsAround[t][j]);
-            fractions[t][j] = fraction[t];
-        }
+        const int u = trackOf[j];
+        if (samples == maxRun)
+            copyRows<maxRun>(samples, cycles[j], trackRows[u], trackFractions[u], rowsAround, fractions, j);
+        else
+            copyRows<0>(samples, cycles[j], trackRows[u], trackFractions[u], rowsAround, fractions, j);
     }
 }
 
@@ -280,6 +316,41 @@ VORSAN_WIDE_VECTORS void VoiceBatch::filter(int blocks, int t)
         highLow[j] = Filter::flush(highLow[j] + highFrequency[j] * highBand);
         out[j][t] = high;
     }
+}
+
+namespace
+{
+// sums[t] += outputs[i][t] * levels[i][t] for every sample t of a run of
+// `samples` (`Samples` when it is known when compiled, which lets the sums
+// stay in registers), the outputs in order. The samples are independent of
+// each other, so the loops over the run are vector code.
+template <int Samples>
+inline __attribute__((always_inline)) void addWeighted(int samples, int n, const float (*outputs)[VoiceBatch::maxRun],
+                                                       const int* slots, const float* const* levels, float* sums)
+{
+    const int length = Samples > 0 ? Samples : samples;
+    float run[VoiceBatch::maxRun];
+    for (int t = 0; t < length; ++t)
+        run[t] = sums[t];
+    for (int i = 0; i < n; ++i)
+    {
+        const float* output = outputs[slots[i]];
+        const float* level = levels[i];
+        for (int t = 0; t < length; ++t)
+            run[t] += output[t] * level[t];
+    }
+    for (int t = 0; t < length; ++t)
+        sums[t] = run[t];
+}
+} // namespace
+
+VORSAN_WIDE_VECTORS void VoiceBatch::addOutputs(int n, const int* slots, const float* const* levels,
+                                                float* sums) const
+{
+    if (advanced == maxRun)
+        addWeighted<maxRun>(advanced, n, out, slots, levels, sums);
+    else
+        addWeighted<0>(advanced, n, out, slots, levels, sums);
 }
 
 void VoiceBatch::writeBack()

@@ -135,6 +135,10 @@ public:
     // plays 0.
     static constexpr int silentSlot = capacity;
     const float* outputsOf(int slot) const { return out[slot]; }
+    // For every sample t of the last run, adds the outputs of n slots, each
+    // times its own level of that sample, to sums[t], one after the other:
+    // sums[t] += out(slots[0])[t] * levels[0][t], then slots[1], and so on.
+    void addOutputs(int n, const int* slots, const float* const* levels, float* sums) const;
 
     int count = 0;
 
@@ -171,9 +175,6 @@ private:
     double trackPositions[capacity][maxRun] = {};
     std::int32_t trackRows[capacity][maxRun] = {};
     double trackFractions[capacity][maxRun] = {};
-
-    // Phases from this many cycles on are wrapped by the voice's own rule.
-    static constexpr double quickCycles = 1048576.0;
 
     int queue(WvIn& voice, const VoiceConstants& constants, const float* cycle)
     {
