@@ -154,19 +154,23 @@ namespace
 // off one at a time gives, without a division. A phase too large for this
 // quick form gets row -1, to be wrapped by the voice's own rule; the result
 // tells whether any sample has one.
-// The loop runs over the samples with no dependence between them, so that
-// the compiler turns it into vector code (`Samples`, when the length of the
-// run is known when compiled, leaves out the loop's ends).
-template <int Samples>
-inline __attribute__((always_inline)) bool quickPositions(int samples, const double* __restrict master,
+// The loop over the samples has no dependence between them, so the
+// compiler turns it into vector code; `Length` is the length of the run
+// where it is known when compiled (a whole run, one sample), which leaves
+// out the loop's ends. The selects leave nothing to trap, but GCC only
+// turns them into vector code when told that no floating-point trap is
+// being watched (the caller's attribute).
+template <int Length>
+inline __attribute__((always_inline)) bool quickPositions(int length, const double* __restrict master,
                                                           double keyFactor, double voiceFactor, double L,
                                                           double* __restrict positions,
                                                           std::int32_t* __restrict rows,
                                                           double* __restrict fractions)
 {
+    if (Length > 0)
+        length = Length;
     // Phases from this many cycles on are wrapped by the voice's own rule.
     constexpr double quickCycles = 1048576.0;
-    const int length = Samples > 0 ? Samples : samples;
     for (int t = 0; t < length; ++t)
     {
         const double q = (master[t] * keyFactor) * voiceFactor;
@@ -193,8 +197,6 @@ inline __attribute__((always_inline)) bool quickPositions(int samples, const dou
 } // namespace
 
 // Row positions of every track at every sample of the run.
-// The selects leave nothing to trap, but GCC only turns them into vector
-// code when told that no floating-point trap is being watched.
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("no-trapping-math")))
 #endif
@@ -203,22 +205,26 @@ VORSAN_WIDE_VECTORS void VoiceBatch::findPositions(int samples)
     for (int u = 0; u < trackCount; ++u)
     {
         const double* master = trackSources[u];
+        const double keyFactor = trackKeyFactors[u];
+        const double voiceFactor = trackVoiceFactors[u];
         const double L = static_cast<double>(trackLengths[u]);
-        const bool slow =
-            (samples == maxRun)
-                ? quickPositions<maxRun>(samples, master, trackKeyFactors[u], trackVoiceFactors[u], L,
-                                         trackPositions[u], trackRows[u], trackFractions[u])
-                : quickPositions<0>(samples, master, trackKeyFactors[u], trackVoiceFactors[u], L,
-                                    trackPositions[u], trackRows[u], trackFractions[u]);
+        bool slow;
+        if (samples == maxRun)
+            slow = quickPositions<maxRun>(samples, master, keyFactor, voiceFactor, L, trackPositions[u],
+                                          trackRows[u], trackFractions[u]);
+        else if (samples == 1)
+            slow = quickPositions<1>(samples, master, keyFactor, voiceFactor, L, trackPositions[u], trackRows[u],
+                                     trackFractions[u]);
+        else
+            slow = quickPositions<0>(samples, master, keyFactor, voiceFactor, L, trackPositions[u], trackRows[u],
+                                     trackFractions[u]);
         if (slow)
             for (int t = 0; t < samples; ++t)
                 if (trackRows[u][t] < 0)
                 {
-                    const double q = (master[t] * trackKeyFactors[u]) * trackVoiceFactors[u];
-                    const double position = WvIn::wrapPosition(q, trackLengths[u]);
-                    trackPositions[u][t] = position;
-                    trackRows[u][t] = static_cast<std::int32_t>(position);
-                    trackFractions[u][t] = position - static_cast<double>(trackRows[u][t]);
+                    trackPositions[u][t] = WvIn::wrapPosition((master[t] * keyFactor) * voiceFactor, trackLengths[u]);
+                    trackRows[u][t] = static_cast<std::int32_t>(trackPositions[u][t]);
+                    trackFractions[u][t] = trackPositions[u][t] - static_cast<double>(trackRows[u][t]);
                 }
     }
 }
@@ -226,33 +232,33 @@ VORSAN_WIDE_VECTORS void VoiceBatch::findPositions(int samples)
 // The four rows around every voice's position at every sample of the run,
 // and its fraction: side by side in a laid-out cycle, or picked from the
 // table.
-namespace
+template <int Length>
+inline __attribute__((always_inline)) void VoiceBatch::readLaidOutRowsOver(int length)
 {
-template <int Samples>
-inline __attribute__((always_inline)) void copyRows(int samples, const float* cycle, const std::int32_t* rows,
-                                                    const double* fraction, float (*rowsAround)[VoiceBatch::capacity][4],
-                                                    double (*fractions)[VoiceBatch::capacity], int j)
-{
-    const int length = Samples > 0 ? Samples : samples;
-    for (int t = 0; t < length; ++t)
-    {
-        std::memcpy(rowsAround[t][j], cycle + rows[t] - 1, sizeof rowsAround[t][j]);
-        fractions[t][j] = fraction[t];
-    }
-}
-} // namespace
-
-void VoiceBatch::readLaidOutRows(int samples)
-{
+    if (Length > 0)
+        length = Length;
     const int voices = count;
     for (int j = 0; j < voices; ++j)
     {
-        const int u = trackOf[j];
-        if (samples == maxRun)
-            copyRows<maxRun>(samples, cycles[j], trackRows[u], trackFractions[u], rowsAround, fractions, j);
-        else
-            copyRows<0>(samples, cycles[j], trackRows[u], trackFractions[u], rowsAround, fractions, j);
+        const float* cycle = cycles[j];
+        const std::int32_t* rows = trackRows[trackOf[j]];
+        const double* fraction = trackFractions[trackOf[j]];
+        for (int t = 0; t < length; ++t)
+        {
+            std::memcpy(rowsAround[t][j], cycle + rows[t] - 1, sizeof rowsAround[t][j]);
+            fractions[t][j] = fraction[t];
+        }
     }
+}
+
+void VoiceBatch::readLaidOutRows(int samples)
+{
+    if (samples == maxRun)
+        readLaidOutRowsOver<maxRun>(samples);
+    else if (samples == 1)
+        readLaidOutRowsOver<1>(samples);
+    else
+        readLaidOutRowsOver<0>(samples);
 }
 
 void VoiceBatch::readRows(int samples)
@@ -320,27 +326,25 @@ VORSAN_WIDE_VECTORS void VoiceBatch::filter(int blocks, int t)
 
 namespace
 {
-// sums[t] += outputs[i][t] * levels[i][t] for every sample t of a run of
-// `samples` (`Samples` when it is known when compiled, which lets the sums
-// stay in registers), the outputs in order. The samples are independent of
-// each other, so the loops over the run are vector code.
-template <int Samples>
-inline __attribute__((always_inline)) void addWeighted(int samples, int n, const float (*outputs)[VoiceBatch::maxRun],
-                                                       const int* slots, const float* const* levels, float* sums)
+// sums[t] += outputs[i][t] * levels[i][t] for every sample t of a run, the
+// outputs in order. The samples are independent of each other, so the
+// loop over the run is vector code; `Length` is the length of the run where
+// it is known when compiled (a whole run, one sample), which leaves out the
+// loop's ends.
+template <int Length>
+inline __attribute__((always_inline)) void addWeighted(int length, int n, const float (*outputs)[VoiceBatch::maxRun],
+                                                       const int* slots, const float* const* levels,
+                                                       float* __restrict sums)
 {
-    const int length = Samples > 0 ? Samples : samples;
-    float run[VoiceBatch::maxRun];
-    for (int t = 0; t < length; ++t)
-        run[t] = sums[t];
+    if (Length > 0)
+        length = Length;
     for (int i = 0; i < n; ++i)
     {
         const float* output = outputs[slots[i]];
         const float* level = levels[i];
         for (int t = 0; t < length; ++t)
-            run[t] += output[t] * level[t];
+            sums[t] += output[t] * level[t];
     }
-    for (int t = 0; t < length; ++t)
-        sums[t] = run[t];
 }
 } // namespace
 
@@ -349,6 +353,8 @@ VORSAN_WIDE_VECTORS void VoiceBatch::addOutputs(int n, const int* slots, const f
 {
     if (advanced == maxRun)
         addWeighted<maxRun>(advanced, n, out, slots, levels, sums);
+    else if (advanced == 1)
+        addWeighted<1>(advanced, n, out, slots, levels, sums);
     else
         addWeighted<0>(advanced, n, out, slots, levels, sums);
 }

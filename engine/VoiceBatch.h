@@ -195,6 +195,7 @@ private:
     void load(int slot, WvIn& voice, const VoiceConstants& constants, const float* cycle);
     void findPositions(int samples);
     void readLaidOutRows(int samples);
+    template <int Length> void readLaidOutRowsOver(int length);
     void readRows(int samples);
     void filter(int blocks, int t);
 };
