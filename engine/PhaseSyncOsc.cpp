@@ -602,6 +602,30 @@ void PhaseSyncOsc::queueVoices(SoundingKeys& keys)
 void PhaseSyncOsc::renderVoicesTogether(const SoundingKeys& keys, int run, VoiceSums& sums)
 {
     voiceBatch.advance(run);
+    if (run == 1)
+    {
+        // One sample: one loop for the three sums, so that their chains of
+        // additions run side by side.
+        float brassSum = 0.0f;
+        float sum16 = 0.0f;
+        float sum8 = 0.0f;
+        const int entries = keys.brassCount > keys.stringsCount ? keys.brassCount : keys.stringsCount;
+        for (int s = 0; s < entries; ++s)
+        {
+            if (s < keys.brassCount)
+                brassSum += voiceBatch.outputsOf(keys.brassSlots[s])[0] * keys.brassLevels[s][0];
+            if (s < keys.stringsCount)
+            {
+                const float level = keys.stringLevels[s][0];
+                sum16 += voiceBatch.outputsOf(keys.slots16[s])[0] * level;
+                sum8 += voiceBatch.outputsOf(keys.slots8[s])[0] * level;
+            }
+        }
+        sums.brass[0] = brassSum;
+        sums.strings16[0] = sum16;
+        sums.strings8[0] = sum8;
+        return;
+    }
     for (int t = 0; t < run; ++t)
         sums.brass[t] = sums.strings16[t] = sums.strings8[t] = 0.0f;
     voiceBatch.addOutputs(keys.brassCount, keys.brassSlots, keys.brassLevels, sums.brass);

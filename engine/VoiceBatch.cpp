@@ -146,20 +146,35 @@ void VoiceBatch::advance(int samples)
 
 namespace
 {
-// Row positions of one track at every sample of a run: L * phase, brought
-// into (0, L] by whole cycles when it lies beyond L, and 0 when negative (or
-// not a number). Every p - k*L is exact below 2^52. The whole cycles of the
-// phase itself, k, leave p - k*L within [0, L] (L * phase is rounded, so it
-// can reach k*L + L); moving that into (0, L] gives what taking the cycles
-// off one at a time gives, without a division. A phase too large for this
-// quick form gets row -1, to be wrapped by the voice's own rule; the result
-// tells whether any sample has one.
-// The loop over the samples has no dependence between them, so the
-// compiler turns it into vector code; `Length` is the length of the run
-// where it is known when compiled (a whole run, one sample), which leaves
-// out the loop's ends. The selects leave nothing to trap, but GCC only
-// turns them into vector code when told that no floating-point trap is
-// being watched (the caller's attribute).
+// Row position of phase q in a cycle of L rows: L * q, brought into (0, L]
+// by whole cycles when it lies beyond L, and 0 when negative (or not a
+// number). Every p - k*L is exact below 2^52. The whole cycles of the phase
+// itself, k, leave p - k*L within [0, L] (L * q is rounded, so it can reach
+// k*L + L); moving that into (0, L] gives what taking the cycles off one at
+// a time gives, without a division. A phase too large for this quick form
+// gets -1, to be wrapped by the voice's own rule. Only selects, no
+// branches, so that loops over it become vector code; they leave nothing
+// to trap, but GCC only turns them into vector code when told that no
+// floating-point trap is being watched (the callers' attribute).
+inline __attribute__((always_inline)) double quickPosition(double q, double L)
+{
+    // Phases from this many cycles on are wrapped by the voice's own rule.
+    constexpr double quickCycles = 1048576.0;
+    const double p = L * q;
+    // Not a number fails both tests.
+    const bool quick = q >= 0.0 && q < quickCycles;
+    const double cycles = quick ? q : 0.0; // keeps the conversion defined
+    double r = p - static_cast<double>(static_cast<std::int32_t>(cycles)) * L;
+    r += (r <= 0.0) ? L : 0.0; // r is never -0, so adding 0 keeps it
+    // A quick phase is not negative, and neither is p then.
+    const double position = (p > L) ? r : p;
+    return quick ? position : -1.0;
+}
+
+// Row positions, rows and fractions of one track at every sample of a run;
+// returns whether a sample's phase was too large for the quick form (row
+// -1). `Length` is the length of the run where it is known when compiled
+// (a whole run), which leaves out the ends of the vector loop.
 template <int Length>
 inline __attribute__((always_inline)) bool quickPositions(int length, const double* __restrict master,
                                                           double keyFactor, double voiceFactor, double L,
@@ -169,20 +184,9 @@ inline __attribute__((always_inline)) bool quickPositions(int length, const doub
 {
     if (Length > 0)
         length = Length;
-    // Phases from this many cycles on are wrapped by the voice's own rule.
-    constexpr double quickCycles = 1048576.0;
     for (int t = 0; t < length; ++t)
     {
-        const double q = (master[t] * keyFactor) * voiceFactor;
-        const double p = L * q;
-        // Not a number fails both tests.
-        const bool quick = q >= 0.0 && q < quickCycles;
-        const double cycles = quick ? q : 0.0; // keeps the conversion defined
-        double r = p - static_cast<double>(static_cast<std::int32_t>(cycles)) * L;
-        r += (r <= 0.0) ? L : 0.0; // r is never -0, so adding 0 keeps it
-        // A quick phase is not negative, and neither is p then.
-        double position = (p > L) ? r : p;
-        position = quick ? position : -1.0;
+        const double position = quickPosition((master[t] * keyFactor) * voiceFactor, L);
         const std::int32_t row = static_cast<std::int32_t>(position);
         positions[t] = position;
         rows[t] = row;
@@ -196,28 +200,47 @@ inline __attribute__((always_inline)) bool quickPositions(int length, const doub
 }
 } // namespace
 
-// Row positions of every track at every sample of the run.
+// Row positions of every track at every sample of the run: a run of
+// samples track by track, one sample across all tracks at once.
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("no-trapping-math")))
 #endif
 VORSAN_WIDE_VECTORS void VoiceBatch::findPositions(int samples)
 {
+    if (samples == 1)
+    {
+        double positions[capacity];
+        std::int32_t rows[capacity];
+        for (int u = 0; u < trackCount; ++u)
+            positions[u] = (trackSources[u][0] * trackKeyFactors[u]) * trackVoiceFactors[u];
+        for (int u = 0; u < trackCount; ++u)
+        {
+            positions[u] = quickPosition(positions[u], static_cast<double>(trackLengths[u]));
+            rows[u] = static_cast<std::int32_t>(positions[u]);
+        }
+        for (int u = 0; u < trackCount; ++u)
+        {
+            double position = positions[u];
+            if (rows[u] < 0)
+                position = WvIn::wrapPosition((trackSources[u][0] * trackKeyFactors[u]) * trackVoiceFactors[u],
+                                              trackLengths[u]);
+            trackPositions[u][0] = position;
+            trackRows[u][0] = static_cast<std::int32_t>(position);
+            trackFractions[u][0] = position - static_cast<double>(trackRows[u][0]);
+        }
+        return;
+    }
     for (int u = 0; u < trackCount; ++u)
     {
         const double* master = trackSources[u];
         const double keyFactor = trackKeyFactors[u];
         const double voiceFactor = trackVoiceFactors[u];
         const double L = static_cast<double>(trackLengths[u]);
-        bool slow;
-        if (samples == maxRun)
-            slow = quickPositions<maxRun>(samples, master, keyFactor, voiceFactor, L, trackPositions[u],
-                                          trackRows[u], trackFractions[u]);
-        else if (samples == 1)
-            slow = quickPositions<1>(samples, master, keyFactor, voiceFactor, L, trackPositions[u], trackRows[u],
-                                     trackFractions[u]);
-        else
-            slow = quickPositions<0>(samples, master, keyFactor, voiceFactor, L, trackPositions[u], trackRows[u],
-                                     trackFractions[u]);
+        const bool slow = (samples == maxRun)
+                              ? quickPositions<maxRun>(samples, master, keyFactor, voiceFactor, L, trackPositions[u],
+                                                       trackRows[u], trackFractions[u])
+                              : quickPositions<0>(samples, master, keyFactor, voiceFactor, L, trackPositions[u],
+                                                  trackRows[u], trackFractions[u]);
         if (slow)
             for (int t = 0; t < samples; ++t)
                 if (trackRows[u][t] < 0)
@@ -329,8 +352,8 @@ namespace
 // sums[t] += outputs[i][t] * levels[i][t] for every sample t of a run, the
 // outputs in order. The samples are independent of each other, so the
 // loop over the run is vector code; `Length` is the length of the run where
-// it is known when compiled (a whole run, one sample), which leaves out the
-// loop's ends.
+// it is known when compiled (a whole run), which leaves out the loop's
+// ends.
 template <int Length>
 inline __attribute__((always_inline)) void addWeighted(int length, int n, const float (*outputs)[VoiceBatch::maxRun],
                                                        const int* slots, const float* const* levels,
@@ -353,8 +376,6 @@ VORSAN_WIDE_VECTORS void VoiceBatch::addOutputs(int n, const int* slots, const f
 {
     if (advanced == maxRun)
         addWeighted<maxRun>(advanced, n, out, slots, levels, sums);
-    else if (advanced == 1)
-        addWeighted<1>(advanced, n, out, slots, levels, sums);
     else
         addWeighted<0>(advanced, n, out, slots, levels, sums);
 }
