@@ -10,8 +10,10 @@
 // floats or four doubles a vector instead of four or two), and the version
 // the processor can run is picked when the program starts. Every lane does
 // the same operations in the same order either way: the samples are the
-// same.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// same. Not in sanitized builds: ThreadSanitizer's instrumentation breaks
+// the code that picks the version, which runs before the sanitizer starts.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__) \
+    && !defined(__SANITIZE_ADDRESS__)
 #define VORSAN_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
 #else
 #define VORSAN_WIDE_VECTORS
