@@ -28,6 +28,35 @@ namespace
         return xmlParserCanTake (value.toRawUTF8(), value.getNumBytesAsUTF8());
     }
 
+    // The framework writes an XML value on one line (as it keeps it in
+    // memory), and that writing dereferences a null line ending for an
+    // element below the top whose content mixes text and elements (found by
+    // fuzzing: the framework's own reader crashed on such a settings file).
+    // Its settings never hold text inside XML values.
+    bool mixesTextAndElements (const juce::XmlElement& element)
+    {
+        bool text = false, elements = false;
+        for (auto* child : element.getChildIterator())
+        {
+            if (child->isTextElement())
+            {
+                text = true;
+            }
+            else
+            {
+                elements = true;
+                if (mixesTextAndElements (*child))
+                    return true;
+            }
+        }
+        return text && elements;
+    }
+
+    juce::String asOneLine (const juce::XmlElement& element)
+    {
+        return element.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    }
+
     void say (const juce::String& message)
     {
         std::fprintf (stderr, "VorsanTembrolin: %s\n", message.toRawUTF8());
@@ -49,18 +78,20 @@ SettingsFile::Loaded SettingsFile::load()
         return Loaded::missing;
 
     juce::MemoryBlock bytes;
-    if (file.existsAsFile() && file.getSize() <= largestFile && file.loadFileAsData (bytes) && readValues (bytes))
+    juce::StringPairArray values (false);
+    if (file.existsAsFile() && file.getSize() <= largestFile && file.loadFileAsData (bytes)
+        && parse (static_cast<const char*> (bytes.getData()), bytes.getSize(), values))
+    {
+        getAllProperties().addArray (values);
+        fileText = bytes.toString();
         return Loaded::read;
+    }
 
-    clear();
     return moveAside();
 }
 
-bool SettingsFile::readValues (const juce::MemoryBlock& bytes)
+bool SettingsFile::parse (const char* text, size_t length, juce::StringPairArray& values)
 {
-    const auto* text = static_cast<const char*> (bytes.getData());
-    size_t length = bytes.getSize();
-
     // The framework skips a UTF-8 byte-order mark when it reads a file.
     if (length >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0)
     {
@@ -78,17 +109,17 @@ bool SettingsFile::readValues (const juce::MemoryBlock& bytes)
         if (name.isEmpty())
             continue;
 
-        const auto value = element->getFirstChildElement() != nullptr
-                               ? element->getFirstChildElement()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
-                               : element->getStringAttribute (valueAttribute);
+        const auto* xml = element->getFirstChildElement();
+        if (xml != nullptr && mixesTextAndElements (*xml))
+            return false;
+
+        const auto value = xml != nullptr ? asOneLine (*xml) : element->getStringAttribute (valueAttribute);
 
         if (looksLikeXml (value) && ! parserCanTakeValue (value))
             return false;
 
-        getAllProperties().set (name, value);
+        values.set (name, value);
     }
-
-    fileText = juce::String::fromUTF8 (text, (int) length);
     return true;
 }
 
@@ -113,25 +144,23 @@ SettingsFile::Loaded SettingsFile::moveAside()
     return Loaded::leftInPlace;
 }
 
-juce::String SettingsFile::toText()
+juce::String SettingsFile::format (const juce::StringPairArray& values)
 {
     juce::XmlElement document (fileTag);
-
-    const juce::ScopedLock valuesLock (getLock());
-    const auto& values = getAllProperties();
 
     for (int i = 0; i < values.size(); ++i)
     {
         auto* element = document.createNewChildElement (valueTag);
         element->setAttribute (nameAttribute, values.getAllKeys()[i]);
 
-        // As the framework writes it: a value that is XML as a child element.
+        // As the framework writes it: a value that is XML as a child element,
+        // when it reads back as the same text.
         const auto& value = values.getAllValues()[i];
         std::unique_ptr<juce::XmlElement> xml;
         if (looksLikeXml (value) && parserCanTakeValue (value))
             xml = juce::parseXML (value);
 
-        if (xml != nullptr)
+        if (xml != nullptr && ! mixesTextAndElements (*xml) && asOneLine (*xml) == value)
             element->addChildElement (xml.release());
         else
             element->setAttribute (valueAttribute, value);
@@ -145,7 +174,11 @@ bool SettingsFile::save()
     if (! mayWrite)
         return false;
 
-    const auto text = toText();
+    juce::String text;
+    {
+        const juce::ScopedLock valuesLock (getLock());
+        text = format (getAllProperties());
+    }
     if (text == fileText && file.existsAsFile())
         return true;
 

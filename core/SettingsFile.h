@@ -49,13 +49,17 @@ public:
     // few kilobytes.
     static constexpr juce::int64 largestFile = 1 << 20;
 
+    // The settings in a file's text (length bytes), added to `values`; false
+    // when the text is unreadable.
+    static bool parse (const char* text, size_t length, juce::StringPairArray& values);
+    // The file's text for `values`, which parse reads back exactly.
+    static juce::String format (const juce::StringPairArray& values);
+
 protected:
     void propertyChanged() override;
 
 private:
-    bool readValues (const juce::MemoryBlock& bytes);
     Loaded moveAside();
-    juce::String toText();
 
     const juce::File file;
     juce::File movedAsideFile;

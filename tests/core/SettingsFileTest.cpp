@@ -125,6 +125,8 @@ TEST (SettingsFile, AnUnreadableFileIsMovedAsideWithItsBytesAndTheSettingsStartE
         { "an unknown entity named in XML", "<PROPERTIES>x&<a>&#x31;</PROPERTIES>" },
         { "an audio set-up that the framework's parser loops on",
           "<PROPERTIES><VALUE name=\"audioSetup\" val=\" &lt;DEVICESETUP&gt;&lt;?x?&gt;y&lt;/DEVICESETUP&gt;\"/></PROPERTIES>" },
+        { "an XML value that the framework's writer crashes on (text, then elements within elements)",
+          "<PROPERTIES><VALUE name=\"audioSetup\"><DEVICESETUP>t<MIDIINPUT><X/></MIDIINPUT></DEVICESETUP></VALUE></PROPERTIES>" },
         { "another document", "<?xml version=\"1.0\"?><PRESET><PARAM ID=\"com_mst\" ValueMidi=\"3\"/></PRESET>" },
         { "not XML", "windowX=12\n" },
         { "empty", "" },

@@ -5,7 +5,8 @@
 # settings and sound, say once on standard error that the file was moved
 # aside, keep the file's bytes beside it, and quit cleanly with a new,
 # readable settings file holding the default sound. (The first two shapes
-# made it loop for ever before its window opened; the nested one crashed it.)
+# made it loop for ever before its window opened; the nested one and the
+# mixed content crashed it.)
 #   standalone_settings_guard.sh APP CLOSE_WINDOW SETTINGS_SOUND
 set -euo pipefail
 
@@ -84,6 +85,7 @@ add instruction-cut-short $'<PROPERTIES>\n<?a?>b\n'
 add sound-then-instruction "<PROPERTIES><VALUE name=\"filterState\" val=\"$brass_on\"/><?x?>y</PROPERTIES>"
 add audio-setup-with-instruction "<PROPERTIES><VALUE name=\"filterState\" val=\"$brass_on\"/><VALUE name=\"audioSetup\" val=\"&lt;DEVICESETUP&gt;&lt;?x?&gt;y&lt;/DEVICESETUP&gt;\"/></PROPERTIES>"
 add stray-byte $'<PROPERTIES><\xbfx?>c</PROPERTIES>'
+add mixed-content '<PROPERTIES><VALUE name="audioSetup"><DEVICESETUP>t<MIDIINPUT><X/></MIDIINPUT></DEVICESETUP></VALUE></PROPERTIES>'
 add nested "<PROPERTIES>$(printf '<a>%.0s' $(seq 1 100000))"
 
 failed=0
