@@ -1,6 +1,7 @@
 #include "core/MidiInputWatcher.h"
 
 #include <fstream>
+#include <utility>
 #include <sstream>
 
 namespace
@@ -25,6 +26,7 @@ MidiInputWatcher::MidiInputWatcher (juce::AudioDeviceManager& devicesToUse, juce
       choice (MidiInputChoice::turnedOffFromText (settings.getValue (settingsKey)))
 {
     devices.addMidiInputDeviceCallback ({}, this);
+    devices.addChangeListener (this);
     timerCallback();
     startTimer (500);
 }
@@ -32,23 +34,21 @@ MidiInputWatcher::MidiInputWatcher (juce::AudioDeviceManager& devicesToUse, juce
 MidiInputWatcher::~MidiInputWatcher()
 {
     stopTimer();
+    devices.removeChangeListener (this);
     devices.removeMidiInputDeviceCallback ({}, this);
-}
-
-// Whether the device list may have changed since it was last read. Reading
-// it makes the framework open (and close) a sequencer client, which every
-// other client is told about: not twice a second for nothing.
-bool MidiInputWatcher::sequencerChanged()
-{
-    const auto list = readSequencerList();
-    if (list.empty())
-        return juce::File ("/dev/snd/seq").exists();   // a sequencer without its list: always look
-    return list != sequencerList;
 }
 
 void MidiInputWatcher::timerCallback()
 {
-    if (! sequencerChanged())
+    // Reading the device list makes the framework open (and close) a
+    // sequencer client, which every other client is told about: not twice a
+    // second for nothing. It is read when the sequencer's list of clients
+    // and ports has changed (a device came or went, a connection was made),
+    // or the device manager reports a change; always when there is a
+    // sequencer but no such list; never without a sequencer.
+    const auto list = readSequencerList();
+    const bool asked = std::exchange (settingsChanged, false);
+    if (list.empty() ? ! juce::File ("/dev/snd/seq").exists() : (list == sequencerList && ! asked))
         return;
 
     juce::Array<MidiInputChoice::Device> available;

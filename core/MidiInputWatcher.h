@@ -20,9 +20,10 @@
 // (they would play every note twice); the player may still enable one.
 //
 // The device list is looked at twice a second, and only read again when the
-// sequencer's list of clients and ports has changed. Message thread, apart
-// from the framework's MIDI callback.
-class MidiInputWatcher : private juce::Timer, private juce::MidiInputCallback
+// sequencer's list of clients and ports has changed or the device manager
+// reports a change (the player's choice in the audio settings). Message
+// thread, apart from the framework's MIDI callback.
+class MidiInputWatcher : private juce::Timer, private juce::MidiInputCallback, private juce::ChangeListener
 {
 public:
     MidiInputWatcher (juce::AudioDeviceManager& devices, juce::MidiMessageCollector& notes,
@@ -34,7 +35,7 @@ public:
 private:
     void timerCallback() override;
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
-    bool sequencerChanged();
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { settingsChanged = true; }
     void releaseNotesOf (const juce::String& identifier);
 
     juce::AudioDeviceManager& devices;
@@ -43,6 +44,7 @@ private:
     std::function<bool()> isOnJack;
     MidiInputChoice choice;
     std::string sequencerList;
+    bool settingsChanged = false;
 
     juce::CriticalSection heldLock;
     std::map<juce::String, HeldNotes> held;   // by device identifier, guarded by heldLock
