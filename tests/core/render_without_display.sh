@@ -14,11 +14,24 @@ cleanup() { if [[ -n $xvfb ]]; then kill "$xvfb" 2>/dev/null || true; fi; rm -rf
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-Xvfb -displayfd 3 -audit 4 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
-[[ -s $work/display ]] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
+# A display of its own, away from ":0": programs without DISPLAY try ":0",
+# and must not find this one, which goes away at the end.
+for number in $(seq 100 199); do
+  [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]] && continue
+  Xvfb ":$number" -audit 4 -nolisten tcp 2>"$work/xvfb.log" &
+  xvfb=$!
+  for _ in $(seq 100); do
+    [[ -S /tmp/.X11-unix/X$number ]] && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.05
+  done
+  if [[ -S /tmp/.X11-unix/X$number ]] && kill -0 "$xvfb" 2>/dev/null; then
+    export DISPLAY=":$number"
+    break
+  fi
+  xvfb=""
+done
+[[ -n $xvfb ]] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 
 connections() { grep -c "connected from" "$work/xvfb.log" || true; }
 
