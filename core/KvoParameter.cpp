@@ -30,6 +30,7 @@ void KvoParameter::setValue (float newValue)
 {
     const juce::SpinLock::ScopedLockType inOrder (owner.parameterWriteLock);
     value.store (newValue, std::memory_order_relaxed);
+    owner.parameterChanges.fetch_add (1, std::memory_order_relaxed);
     owner.SetParameter (getParameterIndex(), rawFromNormalised (maxValue, newValue));
 }
 

@@ -43,7 +43,6 @@ VorsanTembrolinAudioProcessor::VorsanTembrolinAudioProcessor()
 
     dataFolder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName()
                  + "/" + "Vorsan" + "/" + "VorsanTembrolin" + "/";
-    systemQuery = makeSystemQuery();
 
     for (int row = 0; row < NumFxParams; ++row)
     {

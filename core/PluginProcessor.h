@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -104,6 +105,16 @@ public:
     // The engine's last modulation value, safe to read from any thread at any
     // time (also while the engine is being rebuilt).
     float getModulationValue() const;
+    // Grows by one with every value set on a parameter, from any caller
+    // (controls, hosts, a restored state); the stand-alone saves the sound
+    // when it has moved. Lock-free, any thread.
+    std::uint32_t getParameterChangeCount() const { return parameterChanges.load (std::memory_order_relaxed); }
+    // The system-information query for the news client, composed when asked
+    // (its screen size needs the desktop, which a processor without a
+    // window, as in the renderer, never touches).
+    static juce::String makeSystemQuery();
+    // Whether the stand-alone plays keyboards through its JACK MIDI input.
+    bool hasJackMidiInput() const { return jackMidiInput != nullptr; }
     // Moves every MIDI event copied since the last call into `destination`
     // (which is cleared first), in the order they arrived; sample positions
     // count from the start of the first block since the previous call.
@@ -119,7 +130,6 @@ public:
     juce::String dataFolder;
     KvoParameter* params[NumFxParams] = {};
     juce::MidiBuffer midiDisplayBuffer;   // guarded by midiDisplayLock; never above its capacity
-    juce::String systemQuery;
     float engineSampleRate = 44100.0f;
     std::atomic<int> holdSamples { 0 };
     std::atomic<bool> busy { true };
@@ -134,7 +144,6 @@ private:
     void handleIncomingMidi (const juce::uint8* data, int numBytes, int samplePosition, bool haveEngine);
     // Audio thread: takes engineLock unless busy is (or becomes) set.
     bool lockEngineForBlock();
-    static juce::String makeSystemQuery();
 
     juce::SpinLock engineLock;
     // Held by a parameter from storing its value until the engine has it
@@ -143,6 +152,7 @@ private:
     juce::SpinLock midiDisplayLock;
     std::mutex lifecycleMutex;   // one rebuild / reset at a time
     std::atomic<float> modulationValue { 0.0f };
+    std::atomic<std::uint32_t> parameterChanges { 0 };
     int displayBlockStart = 0;   // guarded by midiDisplayLock
     std::unique_ptr<JackMidiInput> jackMidiInput;   // stand-alone on a JACK server only
 

@@ -40,7 +40,7 @@ MainWindow::MainWindow (VorsanTembrolinAudioProcessor& owner,
 
     // 6. The news strip over the left of the header. Loading its record may
     //    start a check at once.
-    newsFeed = std::make_unique<NewsFeedClient> (processor.dataFolder, processor.systemQuery,
+    newsFeed = std::make_unique<NewsFeedClient> (processor.dataFolder, processor.makeSystemQuery(),
                                                  brandNewsAddress, makerNewsAddress);
     newsFeed->setBounds (40, 0, 800, 64);
     addAndMakeVisible (*newsFeed);

@@ -52,9 +52,10 @@ TEST (Processor, AnswersTheFrameworksQuestions)
     EXPECT_FALSE (processor.busy.load());
     EXPECT_EQ (processor.engineSampleRate, 44100.0f);
     EXPECT_TRUE (processor.dataFolder.endsWith ("/Vorsan/VorsanTembrolin/"));
-    EXPECT_TRUE (processor.systemQuery.startsWith ("&osnm="));
+    const auto query = VorsanTembrolinAudioProcessor::makeSystemQuery();
+    EXPECT_TRUE (query.startsWith ("&osnm="));
     for (auto key : { "&cpuv=", "&cpum=", "&cpun=", "&cpus=", "&mems=", "&lang=", "&locl=", "&sres=" })
-        EXPECT_TRUE (processor.systemQuery.contains (key)) << key;
+        EXPECT_TRUE (query.contains (key)) << key;
 }
 
 TEST (Processor, DataFolderIsInTheUsersApplicationDataFolder)

@@ -5,6 +5,8 @@
 // out; the whole file if shorter, but at least a second), and fails unless the level is clearly above silence and that
 // partial lies within a sixth of a semitone of the note (A above middle C,
 // note 69, at 440 Hz). Exit status 0 when it does.
+// wav-pitch FILE.wav silent: checks that a recording is silent: no tenth of
+// a second in it is above the level that counts as silence for a note.
 #include "tests/engine/ToneMeasure.h"
 
 #include <algorithm>
@@ -89,13 +91,38 @@ namespace
         return false;
     }
 
+    // The RMS level below which a recording counts as silent.
+    constexpr double silenceLevel = 1.0e-3;
+
+    int expectSilence (const char* path, const Recording& recording)
+    {
+        const auto& all = recording.samples;
+        const size_t window = std::max<size_t> (1, (size_t) (recording.rate / 10));
+        double loudest = 0.0;
+        for (size_t start = 0; start + window <= all.size(); start += window)
+        {
+            double energy = 0.0;
+            for (size_t i = start; i < start + window; ++i)
+                energy += all[i] * all[i];
+            loudest = std::max (loudest, std::sqrt (energy / (double) window));
+        }
+        std::printf ("%s: %zu samples at %.0f Hz, loudest tenth of a second %.5f RMS (%.1f dBFS)\n", path, all.size(),
+                     recording.rate, loudest, 20.0 * std::log10 (std::max (loudest, 1.0e-12)));
+        if (all.size() < window || loudest >= silenceLevel)
+        {
+            std::printf ("FAIL: the recording is not silent\n");
+            return 1;
+        }
+        std::printf ("PASS: the recording is silent\n");
+        return 0;
+    }
 }
 
 int main (int argc, char** argv)
 {
     if (argc != 3)
     {
-        std::fprintf (stderr, "usage: wav-pitch FILE.wav NOTE\n");
+        std::fprintf (stderr, "usage: wav-pitch FILE.wav NOTE|silent\n");
         return 2;
     }
     Recording recording;
@@ -104,6 +131,9 @@ int main (int argc, char** argv)
         std::printf ("%s: not a WAV file this tool reads\n", argv[1]);
         return 1;
     }
+    if (std::strcmp (argv[2], "silent") == 0)
+        return expectSilence (argv[1], recording);
+
     const double expected = 440.0 * std::pow (2.0, (std::atof (argv[2]) - 69.0) / 12.0);
     const auto& all = recording.samples;
     const size_t length = std::min (all.size(), (size_t) (3.0 * recording.rate));
@@ -153,7 +183,7 @@ int main (int argc, char** argv)
                  argv[1], all.size(), recording.rate, rms, 20.0 * std::log10 (std::max (rms, 1.0e-12)),
                  peakHz, argv[2], expected, semitones);
 
-    if (rms < 1.0e-3)
+    if (rms < silenceLevel)
     {
         std::printf ("FAIL: the recording is silent\n");
         return 1;

@@ -87,7 +87,7 @@ TEST_F (Overlays, CheckForNewsAsksBothServersAndShowsTheirNews)
     EXPECT_EQ (window->newsFeed->newsView->editor->getText(), "brand news\nmaker news");
     ASSERT_EQ (maker.requests().size(), 1u);
     // The maker's server hears which system asks, from the processor.
-    ASSERT_TRUE (processor.systemQuery.startsWith ("&osnm="));
+    ASSERT_TRUE (VorsanTembrolinAudioProcessor::makeSystemQuery().startsWith ("&osnm="));
     EXPECT_NE (maker.requests()[0].find ("osnm="), std::string::npos) << maker.requests()[0];
     EXPECT_EQ (brand.requests()[0].find ("osnm="), std::string::npos) << brand.requests()[0];
 }
