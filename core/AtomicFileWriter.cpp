@@ -38,6 +38,17 @@ namespace
         ::close (fd);
         return synced;
     }
+
+    // Temporary files of writers that died before their rename ("NAME.saving-XXXXXX").
+    void removeLeftovers (const juce::File& target)
+    {
+        const auto oldest = juce::Time::getCurrentTime() - juce::RelativeTime::minutes (1);
+        for (const auto& leftover : target.getParentDirectory().findChildFiles (juce::File::findFiles, false,
+                                                                                 target.getFileName() + ".saving-*"))
+            if (leftover.getFileName().length() == target.getFileName().length() + 14
+                && leftover.getLastModificationTime() < oldest)
+                leftover.deleteFile();
+    }
 }
 
 juce::String AtomicFileWriter::replace (const juce::File& target, const void* data, size_t size)
@@ -75,5 +86,6 @@ juce::String AtomicFileWriter::replace (const juce::File& target, const void* da
     if (! syncFolder (folder))
         return failure ("cannot flush the folder", folder.getFullPathName());
 
+    removeLeftovers (target);
     return {};
 }

@@ -11,7 +11,9 @@
 // old file; then the folder itself is flushed, so that the rename lasts.
 // The file keeps the permissions of the one it replaces (0644 for a new one).
 // A temporary file is removed when anything fails; one is left behind only
-// when the process dies between its creation and the rename.
+// when the process dies between its creation and the rename, and such
+// leftovers go with the next successful replacement (once they are older
+// than a minute, so that another process's write in progress is left alone).
 class AtomicFileWriter
 {
 public:

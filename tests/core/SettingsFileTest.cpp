@@ -200,6 +200,30 @@ TEST (SettingsFile, WritesOnlyWhenTheSettingsDiffer)
     EXPECT_EQ (folder.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);   // no temporary file left
 }
 
+// What a writer killed before its rename left behind goes with the next
+// replacement; a temporary file as young as another writer's in progress,
+// and files of other names, stay.
+TEST (AtomicFileWriter, LeftoversOfKilledWritersGoWithTheNextReplacement)
+{
+    Folder folder;
+    const auto file = folder.settings();
+    const auto sibling = [&] (const juce::String& suffix) { return file.getSiblingFile (file.getFileName() + suffix); };
+    const auto old = sibling (".saving-Ab12Cd"), young = sibling (".saving-Xy34Zw"),
+               other = sibling (".saving-notours"), unreadable = sibling (".unreadable-20261213-080000");
+    for (const auto& f : { old, young, other, unreadable })
+        ASSERT_TRUE (f.replaceWithText ("left"));
+    ASSERT_TRUE (old.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (5)));
+    ASSERT_TRUE (other.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (5)));
+
+    ASSERT_EQ (AtomicFileWriter::replace (file, "new", 3), juce::String());
+
+    EXPECT_FALSE (old.exists());
+    EXPECT_TRUE (young.exists());
+    EXPECT_TRUE (other.exists());
+    EXPECT_TRUE (unreadable.exists());
+    EXPECT_EQ (file.loadFileAsString(), "new");
+}
+
 #ifdef VORSAN_ATOMIC_WRITE_LOOP_PATH
 // A process killed at any moment while it replaces a file, again and again,
 // leaves one of the versions it wrote, whole (and at most a temporary file
