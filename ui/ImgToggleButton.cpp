@@ -10,6 +10,7 @@ ImgToggleButton::ImgToggleButton (const juce::Image& strip, bool isLatching, int
         frameWidth = filmStrip.getWidth();
         frameHeight = filmStrip.getHeight() / frameCount;
     }
+    preparedFrames.resize ((size_t) frameCount);
 }
 
 int ImgToggleButton::frameForToggleState() const
@@ -28,8 +29,12 @@ void ImgToggleButton::paint (juce::Graphics& g)
         currentFrame = frame;
     }
 
-    g.drawImage (filmStrip, 0, 0, frameWidth, frameHeight,
-                 0, frame * frameHeight, frameWidth, frameHeight);
+    const juce::Rectangle<int> area (0, frame * frameHeight, frameWidth, frameHeight);
+
+    if (frame >= 0 && frame < (int) preparedFrames.size())
+        preparedFrames[(size_t) frame].draw (g, *this, filmStrip, area, {});
+    else if (filmStrip.isValid())
+        g.drawImageAt (filmStrip.getClippedImage (area), 0, 0);
 }
 
 void ImgToggleButton::mouseDown (const juce::MouseEvent& event)

@@ -21,6 +21,7 @@ void ImgVerticalSlider::setKnobImage (const juce::Image& image)
     if (knobTravel > 0)
         setMouseDragSensitivity (knobTravel);
 
+    preparedKnobs.assign ((size_t) juce::jmax (0, knobTravel) + 1, PreparedPicture());
     repaint();
 }
 
@@ -35,7 +36,13 @@ void ImgVerticalSlider::paint (juce::Graphics& g)
     if (! knobImage.isValid())
         return;
 
-    g.drawImageAt (knobImage, 0, getKnobY());
+    const int y = getKnobY();
+    const auto place = juce::AffineTransform::translation (0.0f, (float) y);
+
+    if (y >= 0 && y < (int) preparedKnobs.size())
+        preparedKnobs[(size_t) y].draw (g, *this, knobImage, knobImage.getBounds(), place);
+    else
+        g.drawImageTransformed (knobImage, place);
 }
 
 juce::String ImgVerticalSlider::getTextFromValue (double)

@@ -33,6 +33,11 @@ std::vector<float> renderBlock (VorsanTembrolinAudioProcessor& processor, int nu
     return renderBlock (processor, numSamples, none);
 }
 
+void applyHandedOver (VorsanTembrolinAudioProcessor& processor)
+{
+    renderBlock (processor, 0);
+}
+
 std::vector<float> renderEngine (VorsanSynth& engine, int count)
 {
     std::vector<float> out;

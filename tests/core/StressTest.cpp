@@ -158,7 +158,7 @@ namespace
             while (! *stop)
             {
                 processor.takeMidiDisplayEvents (shown);
-                if (shown.data.size() > VorsanTembrolinAudioProcessor::midiDisplayCapacity)
+                if (shown.getNumEvents() > MidiDisplayQueue::capacity)
                     ++oversizedDisplayTakes;
                 lamp += processor.getModulationValue();
                 ++drains;
@@ -246,7 +246,9 @@ TEST (Stress, TwoInstancesRenderWhileNotesParametersStateAndRatesChange)
         EXPECT_GT (s.parameterChanges.load(), 10);
         EXPECT_GT (s.stateRoundTrips.load(), 2);
 
-        // Whatever the last switch was, the processor is consistent and plays.
+        // Whatever the last switch was, the processor is consistent and plays
+        // (values still in the queue reach the engine with the next block).
+        applyHandedOver (processor);
         EXPECT_FALSE (processor.busy.load());
         EXPECT_EQ (processor.synth->sampleRate, processor.engineSampleRate);
         for (int row = 0; row < NumFxParams; ++row)
