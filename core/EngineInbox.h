@@ -41,6 +41,10 @@ struct NoHandOffPause
 //  - a note-off that did not fit is marked likewise, so no key is left
 //    sounding; a note-on that did not fit is dropped.
 //
+// The reader takes at most maxPerDrain entries a block, so that a flood (a
+// writer in a tight loop) costs a block a bounded time; the rest waits for
+// the next block, still in order.
+//
 // Any number of writers; one reader at a time (the audio thread, or a
 // thread that owns the engine while no block runs).
 template <typename Pause = NoHandOffPause>
@@ -48,6 +52,7 @@ class EngineInbox
 {
 public:
     static constexpr std::uint32_t capacity = 1024;   // a power of two
+    static constexpr int maxPerDrain = 128;
 
     EngineInbox()
     {
@@ -85,15 +90,18 @@ public:
     // The reader: hands every note to target.applyNote (status, note,
     // velocity) and every parameter to target.applyParameter (row, raw), in
     // order, then the rows and releases that did not fit. Stops at a place a
-    // writer has claimed but not finished.
+    // writer has claimed but not finished, and after maxPerDrain entries.
     template <typename Target>
     void drain (Target& target)
     {
-        for (;;)
+        for (int taken = 0;; ++taken)
         {
             Slot& slot = slots[readPosition & (capacity - 1)];
             if (slot.sequence.load (std::memory_order_acquire) != readPosition + 1)
                 break;
+
+            if (taken == maxPerDrain)
+                return;   // what did not fit waits behind the rest
 
             const Item item = slot.item;
             slot.sequence.store (readPosition + capacity, std::memory_order_release);

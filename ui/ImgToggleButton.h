@@ -35,6 +35,7 @@ public:
 
 private:
     int frameForToggleState() const;
+    int frameToShow() const;
 
     // One for each frame, each kept ready once drawn.
     std::vector<PreparedPicture> preparedFrames;

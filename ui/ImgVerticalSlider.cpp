@@ -1,11 +1,20 @@
 #include "ui/ImgVerticalSlider.h"
 
+#include "ui/RepaintWhenPictureChanges.h"
+
 ImgVerticalSlider::ImgVerticalSlider()
 {
     setSliderStyle (juce::Slider::LinearVertical);
     setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     setRange (0.0, 1.0, 0.0);
     setSliderSnapsToMousePosition (false);
+
+    // The picture is the knob at its place; the framework also asks for a
+    // repaint at every change of the value.
+    setCachedComponentImage (new RepaintWhenPictureChanges (*this, [this]
+    {
+        return knobImage.isValid() ? (juce::int64) getKnobY() + ((juce::int64) getHeight() << 32) : -1;
+    }));
 }
 
 void ImgVerticalSlider::setKnobImage (const juce::Image& image)

@@ -35,7 +35,9 @@ std::vector<float> renderBlock (VorsanTembrolinAudioProcessor& processor, int nu
 
 void applyHandedOver (VorsanTembrolinAudioProcessor& processor)
 {
-    renderBlock (processor, 0);
+    // A block takes a bounded share of a full queue.
+    for (std::uint32_t block = 0; block <= EngineInbox<>::capacity / EngineInbox<>::maxPerDrain; ++block)
+        renderBlock (processor, 0);
 }
 
 std::vector<float> renderEngine (VorsanSynth& engine, int count)

@@ -16,8 +16,8 @@ std::vector<float> renderBlock (VorsanTembrolinAudioProcessor& processor, int nu
                                 juce::MidiBuffer& midi);
 std::vector<float> renderBlock (VorsanTembrolinAudioProcessor& processor, int numSamples);
 
-// A block of no samples: what other threads handed to the engine (notes,
-// parameter values) reaches it, and nothing is rendered.
+// Blocks of no samples: everything other threads handed to the engine
+// (notes, parameter values) reaches it, and nothing is rendered.
 void applyHandedOver (VorsanTembrolinAudioProcessor& processor);
 
 // `count` samples straight from an engine.

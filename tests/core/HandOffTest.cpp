@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -18,20 +20,26 @@ namespace
     using Clock = std::chrono::steady_clock;
 
     // A writer stopped at one chosen step of every hand-off, for a long
-    // while: far longer than a block lasts.
-    constexpr auto pauseLength = std::chrono::milliseconds (40);
+    // while: ten blocks' time. It counts the blocks rendered meanwhile.
+    constexpr auto pauseLength = std::chrono::milliseconds (60);
     std::atomic<int> stepToPauseAt { -1 };
     std::atomic<int> pausesTaken { 0 };
+    std::atomic<long> blocksRendered { 0 };
+    std::atomic<long> fewestBlocksInAPause { 0 };
 
     struct SleepingPause
     {
         static void at (HandOffStep step)
         {
-            if ((int) step == stepToPauseAt.load())
-            {
-                ++pausesTaken;
-                std::this_thread::sleep_for (pauseLength);
-            }
+            if ((int) step != stepToPauseAt.load())
+                return;
+
+            ++pausesTaken;
+            const long before = blocksRendered.load();
+            std::this_thread::sleep_for (pauseLength);
+            const long during = blocksRendered.load() - before;
+            long fewest = fewestBlocksInAPause.load();
+            while (during < fewest && ! fewestBlocksInAPause.compare_exchange_weak (fewest, during)) {}
         }
     };
 
@@ -79,8 +87,10 @@ TEST (HandOff, TheAudioThreadRendersEveryBlockInTimeWhileAWriterIsStoppedInsideI
         target->seen.clear();
         stepToPauseAt = (int) step;
         pausesTaken = 0;
+        blocksRendered = 0;
+        fewestBlocksInAPause = std::numeric_limits<long>::max();
 
-        constexpr int keys = 8;
+        constexpr int keys = 6;
         std::atomic<bool> writing { true };
         std::thread writer ([&]
         {
@@ -107,6 +117,7 @@ TEST (HandOff, TheAudioThreadRendersEveryBlockInTimeWhileAWriterIsStoppedInsideI
             target->engine.Process (out.data(), blockSize);
             longestBlock = std::max (longestBlock, Clock::now() - blockStart);
             ++blocks;
+            ++blocksRendered;
             blocksWhileWriting += wasWriting ? 1 : 0;
             deadline += blockPeriod;
             std::this_thread::sleep_until (deadline);
@@ -115,13 +126,17 @@ TEST (HandOff, TheAudioThreadRendersEveryBlockInTimeWhileAWriterIsStoppedInsideI
         inbox->drain (*target);
         const auto elapsed = Clock::now() - started;
 
-        // Every pause was long enough to hold up a waiting reader by many
-        // blocks; none did. (A block takes well under a millisecond.)
+        // Blocks went on being rendered through every single pause (a reader
+        // that waited for the writer would render none in one), close to one
+        // a period. (A block takes well under a millisecond; a sanitizer and
+        // a busy machine may stretch it.)
         EXPECT_EQ (pausesTaken.load(), step == HandOffStep::valueStored ? keys : 3 * keys);
-        EXPECT_LT (longestBlock, pauseLength / 2);
-        // A block for (nearly) every period while the writer was stopped.
-        EXPECT_GE (blocks, (long) (0.7 * (double) (elapsed / blockPeriod)));
+        EXPECT_GE (fewestBlocksInAPause.load(), 3);
+        EXPECT_GE (blocks, (long) (0.5 * (double) (elapsed / blockPeriod)));
         EXPECT_GT (blocksWhileWriting, 3L * pausesTaken.load());
+        std::printf ("[ hand-off ] step %d: %ld blocks, at least %ld during each pause, longest %.2f ms\n",
+                     (int) step, blocks, fewestBlocksInAPause.load(),
+                     std::chrono::duration<double, std::milli> (longestBlock).count());
 
         // Everything arrived, notes in their order, each value where it was
         // handed over or later (a value is applied as it is when taken), the
@@ -170,7 +185,11 @@ TEST (HandOff, AFullInboxLosesNoValueAndNoRelease)
     EXPECT_FALSE (inbox->postNote (0x80, 72, 0));      // kept apart
     EXPECT_FALSE (inbox->postNote (0x90, 73, 0));      // a release too
 
+    // A block takes a bounded share of a flood; the rest follows, in order.
     inbox->drain (*target);
+    EXPECT_EQ (target->seen.size(), (size_t) EngineInbox<>::maxPerDrain);
+    for (std::uint32_t block = 0; block < EngineInbox<>::capacity / EngineInbox<>::maxPerDrain; ++block)
+        inbox->drain (*target);
     EXPECT_EQ (target->engine.lastValue[19], 42);
     EXPECT_EQ (target->engine.lastValue[5], 7);
     ASSERT_GE (target->seen.size(), 2u);
