@@ -52,7 +52,7 @@ class EngineInbox
 {
 public:
     static constexpr std::uint32_t capacity = 1024;   // a power of two
-    static constexpr int maxPerDrain = 128;
+    static constexpr int maxPerDrain = 64;
 
     EngineInbox()
     {

@@ -192,7 +192,13 @@ void MainSection::midiArrived()
     // The processor signals once per request, so the panel is not woken
     // again for every block while the timer follows the stream.
     processor.midiDisplayBuffer.acknowledgeWakeUp();
-    showIncomingMidi();
+
+    // The first keys after a quiet spell are painted at once rather than at
+    // the window's next repaint tick; those that follow are left to it.
+    if (showIncomingMidi())
+        if (auto* peer = getPeer())
+            peer->performAnyPendingRepaintsNow();
+
     if (! isTimerRunning())
         startTimer (midiFollowInterval);
 }

@@ -133,6 +133,11 @@ namespace
                 processor.params[row]->setValueNotifyingHost (normalisedFromRaw (raw, FxParams[row].maxValue));
                 (void) processor.getParameterReadout (row);
                 ++parameterChanges;
+
+                // Handing over never waits, so nothing else slows this loop:
+                // it lets the other threads run between two rounds, or on two
+                // cores it would starve the rebuilds it is meant to race.
+                std::this_thread::yield();
             }
         }
 

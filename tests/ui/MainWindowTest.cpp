@@ -261,6 +261,7 @@ TEST_F (Editor, NothingIsRedrawnWhileNothingChanges)
 
 TEST_F (Editor, ControlsAreRedrawnOnlyWhenTheirPictureChanges)
 {
+    uitest::render (window());   // a control compares with what it last painted
     auto& spy = spyOnRepaints();
     auto& volume = dynamic_cast<ImgVerticalSlider&> (*panel().findChildWithID ("brs_vol"));
     auto& brass = dynamic_cast<ImgToggleButton&> (*panel().findChildWithID ("brs_tog"));
