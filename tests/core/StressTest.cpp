@@ -135,9 +135,11 @@ namespace
                 ++parameterChanges;
 
                 // Handing over never waits, so nothing else slows this loop:
-                // it lets the other threads run between two rounds, or on two
-                // cores it would starve the rebuilds it is meant to race.
-                std::this_thread::yield();
+                // a short rest between two rounds (still tens of thousands of
+                // events a second) keeps it from taking the CPU that the
+                // rebuilds it races need, on a two-core machine under a
+                // sanitizer.
+                std::this_thread::sleep_for (std::chrono::microseconds (20));
             }
         }
 
