@@ -19,6 +19,23 @@
 
 namespace
 {
+    // The framework repaints a window from a timer at its display's refresh
+    // rate, which runs whether anything waits to be painted or not, and at
+    // 100 Hz on a display that gives no rate (virtual displays, some boards'
+    // drivers). A display without a rate is given 50 Hz here, before the
+    // window opens: a change still shows within 20 ms, for half the
+    // wake-ups. The framework hands its list of displays out read-only; this
+    // is the one place that writes to it.
+    void paceRepaintsOnDisplaysWithoutARate()
+    {
+        constexpr double repaintRate = 50.0;
+        auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
+
+        for (auto& display : displays.displays)
+            if (juce::roundToInt (display.verticalFrequencyHz.value_or (0.0)) <= 0)
+                display.verticalFrequencyHz = repaintRate;
+    }
+
     class VorsanStandaloneApp : public juce::JUCEApplication
     {
     public:
@@ -42,6 +59,8 @@ namespace
             settings->load();
 
             juce::StandalonePluginHolder::PluginInOuts channels[] = { JucePlugin_PreferredChannelConfigurations };
+
+            paceRepaintsOnDisplaysWithoutARate();
 
             window = std::make_unique<juce::StandaloneFilterWindow> (
                 getApplicationName(),

@@ -3,6 +3,7 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <array>
+#include <bitset>
 #include <functional>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include "ui/ImgToggleButton.h"
 #include "ui/ImgVerticalSlider.h"
 #include "ui/KeyboardCustom.h"
+#include "ui/PreparedPicture.h"
 #include "ui/StaticImage.h"
 
 // The instrument's front panel: the panel photograph with image-drawn faders
@@ -55,12 +57,14 @@ public:
     void handleNoteOn (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float velocity) override;
     void handleNoteOff (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float velocity) override;
 
-    // Mirrors the MIDI events that reached the processor since the last tick:
-    // every millisecond while MIDI arrives, every ten after a quiet spell.
+    // Mirrors on the keyboard the MIDI events that reached the processor
+    // since the last look; true if there were any. The processor wakes the
+    // panel when MIDI arrives after a quiet spell; while it keeps coming the
+    // timer looks every few milliseconds, and stops at the first look that
+    // finds nothing. Nothing runs while no MIDI comes.
+    bool showIncomingMidi();
     void timerCallback() override;
-    static constexpr int activeMidiInterval = 1;
-    static constexpr int quietMidiInterval = 10;
-    static constexpr int ticksBeforeQuiet = 250;
+    static constexpr int midiFollowInterval = 5;
 
     void mouseDown (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
@@ -78,12 +82,20 @@ private:
     // Value bubble, readout and double-click reset for every fader.
     void addParameterExtra();
     void applyIncomingMidi (const juce::MidiMessage& message);
+    // Copies were dropped: lets go of every key shown from MIDI.
+    void releaseKeysFromMidi();
+    // The processor's wake-up: MIDI arrived after a quiet spell.
+    void midiArrived();
 
     juce::Image background;
-    // The events taken from the processor on each tick; its storage is kept,
-    // so ticks do not allocate once it has grown.
+    PreparedPicture preparedBackground;
+    // The events taken from the processor; its storage is kept, so taking
+    // does not allocate once it has grown.
     juce::MidiBuffer incomingMidi;
-    int emptyTicks = 0;
+    // Keys held with the mouse (channel 1), which MIDI never releases
+    // except by an all-notes-off.
+    std::bitset<128> keysFromScreen;
+    int watchedHandle = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainSection)
 };

@@ -96,6 +96,11 @@ void MainWindow::timerCallback()
         // Setting the opacity it already has repaints nothing, so the lamp is
         // only redrawn when it turns on or off.
         mainSection->modLamp->setAlpha (processor.getModulationValue() > 0.0f ? 1.0f : 0.0f);
+
+        // The processor wakes the panel when MIDI arrives, through a file
+        // descriptor that the message loop watches; should a host's loop not
+        // watch it, the keyboard still follows at this pace.
+        mainSection->showIncomingMidi();
     }
 
     if (editPanel != nullptr)

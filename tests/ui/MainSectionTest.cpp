@@ -285,12 +285,15 @@ TEST_F (Panel, IncomingNotesShowOnTheKeyboardAndAreNotSentBack)
 
 TEST_F (Panel, KeysPlayedOnScreenReachTheProcessor)
 {
-    // What the keyboard component does when the mouse presses and releases a key.
+    // What the keyboard component does when the mouse presses and releases
+    // a key; the engine has it from the next block.
     panel.keyboardState.noteOn (1, 60, 0.2f);
+    uitest::renderBlock (processor, {}, 0);
     EXPECT_EQ (uitest::heldKeys (processor), 1);
     EXPECT_EQ (processor.synth->osc.lastKey, PhaseSyncOsc::keyIndex (60));
 
     panel.keyboardState.noteOff (1, 60, 0.2f);
+    uitest::renderBlock (processor, {}, 0);
     EXPECT_EQ (uitest::heldKeys (processor), 0);
 }
 
@@ -303,6 +306,7 @@ TEST_F (Panel, AllNotesOffOnAnyChannelReleasesKeysHeldOnScreen)
 
     uitest::renderBlock (processor, { juce::MidiMessage::allNotesOff (2) });
     panel.timerCallback();
+    uitest::renderBlock (processor, {}, 0);
 
     EXPECT_FALSE (panel.keyboardState.isNoteOn (1, 50));
     EXPECT_FALSE (panel.keyboardState.isNoteOn (2, 72));
@@ -311,22 +315,47 @@ TEST_F (Panel, AllNotesOffOnAnyChannelReleasesKeysHeldOnScreen)
     EXPECT_EQ (uitest::heldKeys (processor), 1);
 }
 
-TEST_F (Panel, MidiIsLookedForEveryMillisecondWhileItArrivesAndLessOftenWhenQuiet)
+TEST_F (Panel, IncomingMidiWakesThePanelAndNothingRunsWhileItIsQuiet)
 {
-    EXPECT_EQ (panel.getTimerInterval(), MainSection::activeMidiInterval);
+    // No timer looks for MIDI while none comes.
+    uitest::runMessageLoop (30);
+    EXPECT_FALSE (panel.isTimerRunning());
 
-    for (int tick = 0; tick < MainSection::ticksBeforeQuiet; ++tick)
-        panel.timerCallback();
-    EXPECT_EQ (panel.getTimerInterval(), MainSection::quietMidiInterval);
-    EXPECT_GT (MainSection::quietMidiInterval, MainSection::activeMidiInterval);
-
+    // A block with a note wakes the panel through the message loop.
     uitest::renderBlock (processor, { juce::MidiMessage::noteOn (1, 67, (juce::uint8) 100) });
-    panel.timerCallback();
+    EXPECT_TRUE (uitest::runMessageLoopUntil ([&] { return panel.keyboard->keysDrawnDown[67]; }));
     EXPECT_TRUE (panel.keyboardState.isNoteOn (1, 67));
-    EXPECT_EQ (panel.getTimerInterval(), MainSection::activeMidiInterval);
 
-    // A quiet spell is counted afresh after every event.
-    for (int tick = 0; tick < MainSection::ticksBeforeQuiet - 1; ++tick)
-        panel.timerCallback();
-    EXPECT_EQ (panel.getTimerInterval(), MainSection::activeMidiInterval);
+    // While MIDI keeps coming a timer follows it, every few milliseconds,
+    // never every one; the first look that finds nothing stops it.
+    EXPECT_GE (MainSection::midiFollowInterval, 4);
+    EXPECT_TRUE (uitest::runMessageLoopUntil ([&] { return ! panel.isTimerRunning(); }));
+
+    // Quiet again, the next note wakes the panel as the first one did.
+    uitest::renderBlock (processor, { juce::MidiMessage::noteOff (1, 67) });
+    EXPECT_TRUE (uitest::runMessageLoopUntil ([&] { return ! panel.keyboard->keysDrawnDown[67]; }));
+    EXPECT_TRUE (uitest::runMessageLoopUntil ([&] { return ! panel.isTimerRunning(); }));
+}
+
+TEST_F (Panel, KeysShownFromMidiAreLetGoWhenCopiesWereDropped)
+{
+    panel.keyboardState.noteOn (1, 50, 1.0f);   // held with the mouse
+    uitest::renderBlock (processor, { juce::MidiMessage::noteOn (2, 72, (juce::uint8) 90),
+                                      juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90) });
+    panel.timerCallback();
+    ASSERT_TRUE (panel.keyboardState.isNoteOn (2, 72));
+
+    // The releases are among the copies that did not fit.
+    for (int i = 0; i < MidiDisplayQueue::capacity / 2 + 1; ++i)
+        uitest::renderBlock (processor, { juce::MidiMessage::noteOn (3, 80, (juce::uint8) 90),
+                                          juce::MidiMessage::noteOff (3, 80) });
+    uitest::renderBlock (processor, { juce::MidiMessage::noteOff (2, 72), juce::MidiMessage::noteOff (1, 60) });
+    panel.showIncomingMidi();
+
+    EXPECT_FALSE (panel.keyboardState.isNoteOnForChannels (0xFFFF, 72));
+    EXPECT_FALSE (panel.keyboardState.isNoteOnForChannels (0xFFFF, 60));
+    EXPECT_FALSE (panel.keyboardState.isNoteOnForChannels (0xFFFF, 80));
+    // The key held with the mouse stays down, and sounding.
+    EXPECT_TRUE (panel.keyboardState.isNoteOn (1, 50));
+    EXPECT_TRUE (panel.keyboard->keysDrawnDown[50]);
 }
