@@ -588,6 +588,33 @@ namespace
             return problems.joinIntoString ("; ");
         }
 
+        // An instance's editor in a window of its own at the top left of the
+        // display, as a host shows it; closed again at the end of its scope.
+        struct EditorWindow
+        {
+            EditorWindow (juce::AudioPluginInstance& instance, const juce::String& title)
+                : editor (instance.createEditorIfNeeded()), window (title, juce::Colours::black, 0)
+            {
+                if (editor == nullptr)
+                    return;
+                window.setUsingNativeTitleBar (true);
+                window.setContentNonOwned (editor.get(), true);
+                window.setTopLeftPosition (0, 0);
+                window.setVisible (true);
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (1500);
+            }
+
+            ~EditorWindow()
+            {
+                window.clearContentComponent();
+                editor.reset();
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+            }
+
+            std::unique_ptr<juce::AudioProcessorEditor> editor;
+            juce::DocumentWindow window;
+        };
+
         Result editor()
         {
             if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
@@ -599,26 +626,15 @@ namespace
             if (! instance->hasEditor())
                 return "reports no editor";
 
-            std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
-            if (editor == nullptr)
+            const EditorWindow shown (*instance, "VorsanTembrolin " + options.format);
+            if (shown.editor == nullptr)
                 return "createEditor gave nothing";
 
-            juce::DocumentWindow window ("VorsanTembrolin " + options.format, juce::Colours::black, 0);
-            window.setUsingNativeTitleBar (true);
-            window.setContentNonOwned (editor.get(), true);
-            window.setVisible (true);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1500);
-
             juce::StringArray problems;
-            if (editor->getWidth() < 100 || editor->getHeight() < 100)
-                problems.add ("editor is " + juce::String (editor->getWidth()) + " x " + juce::String (editor->getHeight()));
-            if (! editor->isShowing())
+            if (shown.editor->getWidth() < 100 || shown.editor->getHeight() < 100)
+                problems.add ("editor is " + juce::String (shown.editor->getWidth()) + " x " + juce::String (shown.editor->getHeight()));
+            if (! shown.editor->isShowing())
                 problems.add ("editor is not showing");
-
-            window.clearContentComponent();
-            editor.reset();
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
-            instance.reset();
             return problems.joinIntoString ("; ");
         }
 
@@ -678,14 +694,9 @@ namespace
             if (parameters.size() != NumFxParams)
                 return "the parameters are not the instrument's";
 
-            std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
-            if (editor == nullptr)
+            auto shown = std::make_unique<EditorWindow> (*instance, "VorsanTembrolin " + options.format);
+            if (shown->editor == nullptr)
                 return "createEditor gave nothing";
-            juce::DocumentWindow window ("VorsanTembrolin " + options.format, juce::Colours::black, 0);
-            window.setUsingNativeTitleBar (true);
-            window.setContentNonOwned (editor.get(), true);
-            window.setTopLeftPosition (0, 0);
-            window.setVisible (true);
 
             std::atomic<bool> rendering { true };
             std::thread audio ([&]
@@ -698,11 +709,10 @@ namespace
                     std::this_thread::sleep_for (std::chrono::milliseconds (5));
                 }
             });
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1500);
 
             // The editor's panel coordinates on the screen: the master fader
             // is 1215..1252 x 232..336, its knob at the top (232..270) at 1.0.
-            const auto origin = editor->getScreenPosition();
+            const auto origin = shown->editor->getScreenPosition();
             const auto at = [origin] (int x, int y) { return juce::String (origin.x + x) + " " + juce::String (origin.y + y); };
             HostParameterLog host (parameters);
             juce::ChildProcess drag;
@@ -717,9 +727,7 @@ namespace
             audio.join();
             const auto events = host.taken();
             const float master = parameters[19]->getValue();
-            window.clearContentComponent();
-            editor.reset();
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+            shown.reset();
 
             if (! started || drag.getExitCode() != 0)
                 return "xdotool failed: " + drag.readAllProcessOutput();
