@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -191,6 +192,26 @@ namespace
         return testing::AssertionFailure() << "the host heard " << all;
     }
 
+    // HOME points at a fresh folder while it lives; the folder goes with it.
+    struct TemporaryHome
+    {
+        TemporaryHome()
+        {
+            if (mkdtemp (folder) != nullptr)
+                setenv ("HOME", folder, 1);
+            else
+                folder[0] = 0;
+        }
+        ~TemporaryHome()
+        {
+            if (made())
+                std::filesystem::remove_all (folder);
+        }
+        bool made() const { return folder[0] != 0; }
+
+        char folder[32] = "/tmp/vorsan-lv2-window-XXXXXX";
+    };
+
     int lastWritten (const std::vector<std::string>& events)
     {
         for (auto e = events.rbegin(); e != events.rend(); ++e)
@@ -203,9 +224,8 @@ namespace
 TEST (Lv2Window, ClicksAndDragsReachTheHostsPortsAndItsValuesNeverComeBack)
 {
     // A home of its own: a first start, with the licence over the panel.
-    char folder[] = "/tmp/vorsan-lv2-window-XXXXXX";
-    ASSERT_NE (mkdtemp (folder), nullptr);
-    setenv ("HOME", folder, 1);
+    const TemporaryHome home;
+    ASSERT_TRUE (home.made());
 
     WindowHost host;
     ASSERT_TRUE (host.plugin.ready());
