@@ -93,6 +93,14 @@ MainSection::MainSection (VorsanTembrolinAudioProcessor& owner)
 
     addParameterExtra();
 
+    gestures.onGesture = [this] (int row, bool starting)
+    {
+        if (starting)
+            processor.params[row]->beginChangeGesture();
+        else
+            processor.params[row]->endChangeGesture();
+    };
+
     // Room for a good burst of incoming notes before the buffer has to grow.
     incomingMidi.ensureSize (4096);
 
@@ -161,16 +169,24 @@ void MainSection::sliderValueChanged (juce::Slider* slider)
 {
     const int row = getIntParamIdFromTextId (slider->getComponentID());
 
-    if (row >= 0)
-        processor.params[row]->setValueNotifyingHost ((float) slider->getValue());
+    gestures.change (row, [&] { processor.params[row]->setValueNotifyingHost ((float) slider->getValue()); });
+}
+
+void MainSection::sliderDragStarted (juce::Slider* slider)
+{
+    gestures.begin (getIntParamIdFromTextId (slider->getComponentID()));
+}
+
+void MainSection::sliderDragEnded (juce::Slider* slider)
+{
+    gestures.end (getIntParamIdFromTextId (slider->getComponentID()));
 }
 
 void MainSection::buttonClicked (juce::Button* button)
 {
     const int row = getIntParamIdFromTextId (button->getComponentID());
 
-    if (row >= 0)
-        processor.params[row]->setValueNotifyingHost (button->getToggleState() ? 1.0f : 0.0f);
+    gestures.change (row, [&] { processor.params[row]->setValueNotifyingHost (button->getToggleState() ? 1.0f : 0.0f); });
 }
 
 //==============================================================================

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/PluginProcessor.h"
+#include "ui/ChangeGestures.h"
 #include "ui/ImgToggleButton.h"
 #include "ui/ImgVerticalSlider.h"
 #include "ui/KeyboardCustom.h"
@@ -20,7 +21,8 @@
 //
 // Every control carries its parameter's catalogue identifier as component ID;
 // the panel finds controls and parameters through that identifier alone.
-// Controls send their changes straight to the parameters; the way back is
+// Controls send their changes straight to the parameters, each user change
+// wrapped in a change gesture (a drag is one gesture); the way back is
 // Update, called by the main window's poll without notifications, so nothing
 // echoes. Keys played with the mouse go to the processor as notes; incoming
 // MIDI, handed over by the processor, is only mirrored on the keyboard.
@@ -53,6 +55,8 @@ public:
     static int getIntParamIdFromTextId (const juce::String& id);
 
     void sliderValueChanged (juce::Slider* slider) override;
+    void sliderDragStarted (juce::Slider* slider) override;
+    void sliderDragEnded (juce::Slider* slider) override;
     void buttonClicked (juce::Button* button) override;
     void handleNoteOn (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float velocity) override;
     void handleNoteOff (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float velocity) override;
@@ -87,6 +91,7 @@ private:
     // The processor's wake-up: MIDI arrived after a quiet spell.
     void midiArrived();
 
+    ChangeGestures gestures;
     juce::Image background;
     PreparedPicture preparedBackground;
     // The events taken from the processor; its storage is kept, so taking

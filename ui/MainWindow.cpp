@@ -57,6 +57,7 @@ MainWindow::MainWindow (VorsanTembrolinAudioProcessor& owner,
     editPanel->setTopLeftPosition (0, 0);
     addChildComponent (*editPanel);
     editPanel->onParameterChange = [this] (int index, float value) { setParameterFromEditPanel (index, value); };
+    editPanel->onParameterGesture = [this] (int index, bool starting) { setParameterGestureFromEditPanel (index, starting); };
 
     // 9. The about screen.
     aboutScreen.setBounds (0, 0, designWidth, designHeight);
@@ -128,6 +129,17 @@ void MainWindow::setParameterFromEditPanel (int index, float normalisedValue)
         return;
 
     processor.params[index]->setValueNotifyingHost (normalisedValue);
+}
+
+void MainWindow::setParameterGestureFromEditPanel (int index, bool starting)
+{
+    if (index < 0 || index >= NumFxParams)
+        return;
+
+    if (starting)
+        processor.params[index]->beginChangeGesture();
+    else
+        processor.params[index]->endChangeGesture();
 }
 
 void MainWindow::showAboutScreen()

@@ -20,14 +20,6 @@ start_jack() {
   return 1
 }
 
-stop_jack() {
-  if [[ -n "$jack_pid" ]]; then
-    kill "$jack_pid" 2>/dev/null || true
-    wait "$jack_pid" 2>/dev/null || true
-    jack_pid=""
-  fi
-}
-
 # wait_for_port PORT SECONDS: waits until the server lists PORT.
 wait_for_port() {
   for _ in $(seq 1 $(( $2 * 10 ))); do
@@ -38,19 +30,42 @@ wait_for_port() {
   return 1
 }
 
-# play_and_record MIDI_IN AUDIO_OUT NOTE FILE: holds NOTE on MIDI_IN for 3.9 s
-# of every 4 s (jack_midiseq, which may miss the first press while being
-# connected) and records AUDIO_OUT for 9 s, which holds one whole press.
-play_and_record() {
-  jack_midiseq vorsan-keys 192000 0 "$3" 187200 >"$work/midiseq.log" 2>&1 &
-  local seq_pid=$!
-  wait_for_port vorsan-keys:out 10 || { kill "$seq_pid"; return 1; }
-  jack_connect vorsan-keys:out "$1"
+# start_keys NOTE: the client vorsan-keys (jack_midiseq) holds NOTE for 3.9 s
+# of every 4 s on its output, vorsan-keys:out. Stopped by stop_jack.
+keys_pid=""
+start_keys() {
+  jack_midiseq vorsan-keys 192000 0 "$1" 187200 >"$work/midiseq.log" 2>&1 &
+  keys_pid=$!
+  wait_for_port vorsan-keys:out 10
+}
+
+# record PORT SECONDS FILE: records PORT into FILE (32-bit WAV).
+record() {
   local status=0
-  jack_rec -f "$4" -d 9 -b 32 "$2" >"$work/rec.log" 2>&1 || status=$?
-  kill "$seq_pid" 2>/dev/null || true
-  wait "$seq_pid" 2>/dev/null || true
-  if (( status != 0 )) || [[ ! -s "$4" ]]; then
-    echo "jack_rec failed:"; cat "$work/rec.log"; return 1
+  jack_rec -f "$3" -d "$2" -b 32 "$1" >"$3.log" 2>&1 || status=$?
+  if (( status != 0 )) || [[ ! -s "$3" ]]; then
+    echo "jack_rec failed:"; cat "$3.log"; return 1
+  fi
+}
+
+# play_and_record MIDI_IN AUDIO_OUT NOTE FILE: holds NOTE on MIDI_IN (the
+# sequencer may miss the first press while being connected) and records
+# AUDIO_OUT for 9 s, which holds one whole press.
+play_and_record() {
+  start_keys "$3" || return 1
+  jack_connect vorsan-keys:out "$1"
+  record "$2" 9 "$4"
+}
+
+stop_jack() {
+  if [[ -n "$keys_pid" ]]; then
+    kill "$keys_pid" 2>/dev/null || true
+    wait "$keys_pid" 2>/dev/null || true
+    keys_pid=""
+  fi
+  if [[ -n "$jack_pid" ]]; then
+    kill "$jack_pid" 2>/dev/null || true
+    wait "$jack_pid" 2>/dev/null || true
+    jack_pid=""
   fi
 }

@@ -60,4 +60,4 @@ jack_rec -f "$work/held.wav" -d 3 -b 32 "VorsanTembrolin:out_1" >"$work/rec.log"
 kill "$keyboard_pid"; wait "$keyboard_pid" 2>/dev/null || true; keyboard_pid=""
 sleep 4
 jack_rec -f "$work/after.wav" -d 2 -b 32 "VorsanTembrolin:out_1" >"$work/rec.log" 2>&1
-"$wav_pitch" "$work/after.wav" silent || { echo "FAIL: the note of the unplugged keyboard still sounds"; exit 1; }
+"$wav_pitch" --silent "$work/after.wav" -60 || { echo "FAIL: the note of the unplugged keyboard still sounds"; exit 1; }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using uitest::leftButton;
 using uitest::mouseEvent;
 
@@ -224,6 +226,67 @@ TEST_F (Panel, DoubleClickOrAltClickResetsAFaderToItsDefault)
             << c.id << " stays at raw " << rawValue (processor, c.row);
         EXPECT_FLOAT_EQ (processor.params[c.row]->getValue(), normalisedDefault (c.row)) << c.id;
     }
+}
+
+TEST_F (Panel, EveryUserChangeReachesTheHostAsOneGesture)
+{
+    const auto leftWithAlt = juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier);
+
+    struct Case
+    {
+        const char* what;
+        int row;
+        size_t values;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        { "a drag of the master fader", 19, 2, [&]
+          {
+              auto& master = fader ("com_mst");
+              master.mouseDown (mouseEvent (master, { 18.0f, 20.0f }, leftButton()));
+              master.mouseDrag (mouseEvent (master, { 18.0f, 30.0f }, leftButton()));
+              master.mouseDrag (mouseEvent (master, { 18.0f, 45.0f }, leftButton()));
+              master.mouseUp (mouseEvent (master, { 18.0f, 45.0f }, {}));
+          } },
+        { "a click on the brass switch", 4, 1, [&]
+          {
+              auto& brass = switchFor ("brs_tog");
+              brass.mouseDown (mouseEvent (brass, { 10.0f, 10.0f }, leftButton()));
+              brass.mouseUp (mouseEvent (brass, { 10.0f, 10.0f }, {}));
+          } },
+        // The reset arrives a moment after the double-click.
+        { "a double-click on the rate fader", 15, 1, [&]
+          {
+              auto& rate = fader ("mod_rat");
+              rate.mouseDoubleClick (mouseEvent (rate, { 18.0f, 50.0f }, leftButton()));
+              uitest::runMessageLoopUntil ([&] { return rawValue (processor, 15) == 80; });
+          } },
+        { "an alt-click on the resonance fader", 3, 1, [&]
+          {
+              auto& resonance = fader ("flt_res");
+              resonance.mouseDown (mouseEvent (resonance, { 18.0f, 50.0f }, leftWithAlt));
+              resonance.mouseUp (mouseEvent (resonance, { 18.0f, 50.0f }, juce::ModifierKeys (juce::ModifierKeys::altModifier)));
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        // Away from where the change takes it (the faders' defaults are below the top).
+        processor.params[c.row]->setValueNotifyingHost (1.0f);
+        panel.Update (FxParams[c.row].id, processor.params[c.row]->getValue());
+
+        uitest::HostEventRecorder host (processor);
+        c.act();
+        uitest::runMessageLoop (20);
+        EXPECT_TRUE (host.isOneGesture (c.row, c.values)) << c.what;
+    }
+
+    // The poll moving the controls tells the host nothing.
+    uitest::HostEventRecorder host (processor);
+    panel.Update ("com_mst", 0.2f);
+    panel.Update ("brs_tog", 0.0f);
+    uitest::runMessageLoop (20);
+    EXPECT_TRUE (host.events.empty());
 }
 
 TEST_F (Panel, TheNamePlateAsksForTheAboutScreenWithinItsEdgesOnly)
