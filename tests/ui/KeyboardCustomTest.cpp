@@ -234,16 +234,16 @@ TEST_F (PanelKeyboard, TimerRedrawsAfterANoteChange)
     EXPECT_TRUE (keyboard.shouldCheckState);
     EXPECT_FALSE (keyboard.keysDrawnDown[60]);
 
-    uitest::runMessageLoop (150);  // the framework keyboard's timer runs at 20 Hz
+    // The framework keyboard's timer runs at 20 Hz.
+    ASSERT_TRUE (uitest::runMessageLoopUntil ([&] { return keyboard.keysDrawnDown[60]; }));
     EXPECT_FALSE (keyboard.shouldCheckState);
-    EXPECT_TRUE (keyboard.keysDrawnDown[60]);
     EXPECT_EQ (keyboard.keysDrawnDown.count(), 1u);
     EXPECT_EQ (at (uitest::render (keyboard), 290, 200), pressedColour (0));
 
     state.noteOff (5, 60, 0.0f);
     EXPECT_TRUE (keyboard.shouldCheckState);
-    uitest::runMessageLoop (150);
-    EXPECT_FALSE (keyboard.keysDrawnDown[60]);
+    ASSERT_TRUE (uitest::runMessageLoopUntil ([&] { return ! keyboard.keysDrawnDown[60]; }));
+    EXPECT_FALSE (keyboard.shouldCheckState);
     EXPECT_EQ (at (uitest::render (keyboard), 290, 200), releasedColour (0));
 }
 
@@ -257,8 +257,7 @@ TEST_F (PanelKeyboard, NotesOutsideTheRangeChangeNothingOnScreen)
         state.noteOn (1, note, 1.0f);
 
     EXPECT_TRUE (keyboard.shouldCheckState);
-    uitest::runMessageLoop (150);
-    EXPECT_FALSE (keyboard.shouldCheckState);
+    ASSERT_TRUE (uitest::runMessageLoopUntil ([&] { return ! keyboard.shouldCheckState; }));   // the timer has looked
     EXPECT_TRUE (keyboard.keysDrawnDown.none());
 
     const auto after = uitest::render (keyboard);

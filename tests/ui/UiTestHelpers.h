@@ -74,15 +74,25 @@ namespace uitest
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 
+    // Runs the message loop until the condition holds or the time is up; true
+    // if it holds. Tests wait this way for what they check rather than for a
+    // fixed time: the deadline is generous, since only a fault reaches it.
+    template <typename Condition>
+    bool runMessageLoopUntil (Condition condition, int timeoutMs = 10000)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! condition() && juce::Time::getMillisecondCounter() < deadline)
+            runMessageLoop (5);
+        return condition();
+    }
+
     // Waits until the desktop animator has finished every animation and
     // stopped its timer, so that the next fade starts its clock afresh.
     inline void waitForAnimatorIdle()
     {
         auto& animator = juce::Desktop::getInstance().getAnimator();
 
-        for (int i = 0; i < 300 && animator.isAnimating(); ++i)
-            runMessageLoop (10);
-
+        runMessageLoopUntil ([&] { return ! animator.isAnimating(); });
         runMessageLoop (60);
     }
 
