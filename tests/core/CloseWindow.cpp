@@ -21,8 +21,20 @@ int main (int argc, char** argv)
         return 2;
     }
     Display* display = XOpenDisplay (nullptr);
-    if (display != nullptr && std::strcmp (argv[1], "--hold") == 0)
+    if (std::strcmp (argv[1], "--hold") == 0)
     {
+        // A display just started may not answer at once on a busy machine.
+        for (int tries = 0; display == nullptr && tries < 200; ++tries)
+        {
+            usleep (50000);
+            display = XOpenDisplay (nullptr);
+        }
+        if (display == nullptr)
+        {
+            std::fprintf (stderr, "close-window: cannot open the display\n");
+            return 1;
+        }
+
         XInternAtom (display, "WM_PROTOCOLS", False);
         XInternAtom (display, "WM_DELETE_WINDOW", False);
         XSync (display, False);

@@ -35,12 +35,12 @@ trap cleanup EXIT
 
 # Without a window manager nobody creates the atoms of the close request;
 # the programs only look them up when their windows open.
-"$close_window" --hold >"$work/hold" &
-pids+=($!)
-waited=0
-until [[ -s $work/hold ]]; do
-  (( waited < deadline_ms )) || { echo "close-window --hold did not start"; exit 1; }
-  sleep 0.02; waited=$(( waited + 20 ))
+"$close_window" --hold >"$work/hold" 2>&1 &
+hold=$!
+pids+=("$hold")
+until grep -q ready "$work/hold"; do
+  kill -0 "$hold" 2>/dev/null || { echo "close-window --hold ended: $(cat "$work/hold")"; exit 1; }
+  sleep 0.02
 done
 
 "$src/tools/window/news-server" --trickle 100 50 --repeat 100000 'news ' --seconds 300 \
