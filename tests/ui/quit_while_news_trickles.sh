@@ -38,7 +38,7 @@ trap cleanup EXIT
 "$close_window" --hold >"$work/hold" 2>&1 &
 hold=$!
 pids+=("$hold")
-until grep -q ready "$work/hold"; do
+until grep -qs ready "$work/hold"; do
   kill -0 "$hold" 2>/dev/null || { echo "close-window --hold ended: $(cat "$work/hold")"; exit 1; }
   sleep 0.02
 done
@@ -75,7 +75,8 @@ round() {
   # The window at its full size (the framework shows a small one first),
   # then drawn and unchanged for 400 ms.
   local window x y w h
-  if ! read -r window x y w h < <("$window_wait" --timeout "$deadline_ms" window VorsanTembrolin 1340 700); then
+  # Its own: the window of the round before may still be there for a moment.
+  if ! read -r window x y w h < <("$window_wait" --timeout "$deadline_ms" window VorsanTembrolin 1340 700 "$pid"); then
     echo "$name: no window at its full size"; cat "$work/$name.log"; exit 1
   fi
   "$window_wait" --timeout "$deadline_ms" still "$x" "$y" "$w" "$h" 400 \
@@ -93,7 +94,7 @@ round() {
   "$close_window" "$window" || "$close_window" "$window" || "$close_window" "$window"
   while kill -0 "$pid" 2>/dev/null; do
     if (( ($(date +%s%N) - start) / 1000000 > 10000 )); then
-      echo "$name: still running 10 s after the close request"; kill -9 "$pid"; exit 1
+      echo "$name: still running 10 s after the close request"; kill -9 "$pid"; cat "$work/$name.log"; exit 1
     fi
     sleep 0.005
   done

@@ -3,6 +3,7 @@
 // Small helpers for the tools that look at windows on an X display through
 // Xlib (vorsan-first-paint, vorsan-window-wait).
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -26,10 +27,34 @@ namespace xwindows
         return same;
     }
 
-    // The first mapped window with this title below `parent`, depth first;
-    // 0 if there is none. Look it up every time: the framework may replace
-    // or resize its window soon after showing it.
-    inline Window findMappedWindow (Display* display, Window parent, const std::string& title)
+    // The process that says it owns the window (_NET_WM_PID, which the
+    // framework sets); 0 if it does not say.
+    inline long ownerOf (Display* display, Window window)
+    {
+        const Atom property = XInternAtom (display, "_NET_WM_PID", True);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        long pid = 0;
+
+        if (property != None
+            && XGetWindowProperty (display, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                                   &after, &data) == Success
+            && data != nullptr && format == 32 && count == 1)
+            pid = (long) *reinterpret_cast<unsigned long*> (data);
+
+        if (data != nullptr)
+            XFree (data);
+        return pid;
+    }
+
+    // The first mapped window with this title below `parent`, depth first,
+    // of the process `pid` if that is not 0; 0 if there is none. Look it up
+    // every time: the framework may replace or resize its window soon after
+    // showing it, and the window of a program that has just ended may still
+    // be there for a moment.
+    inline Window findMappedWindow (Display* display, Window parent, const std::string& title, long pid = 0)
     {
         Window root, parentOfParent, *children = nullptr;
         unsigned int count = 0;
@@ -41,10 +66,10 @@ namespace xwindows
         {
             XWindowAttributes attributes;
             if (hasTitle (display, children[i], title) && XGetWindowAttributes (display, children[i], &attributes) != 0
-                && attributes.map_state == IsViewable)
+                && attributes.map_state == IsViewable && (pid == 0 || ownerOf (display, children[i]) == pid))
                 found = children[i];
             else
-                found = findMappedWindow (display, children[i], title);
+                found = findMappedWindow (display, children[i], title, pid);
         }
 
         if (children != nullptr)

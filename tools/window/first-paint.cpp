@@ -151,7 +151,7 @@ int main (int argc, char** argv)
             return 1;
         }
 
-        const Window window = xwindows::findMappedWindow (display, DefaultRootWindow (display), title);
+        const Window window = xwindows::findMappedWindow (display, DefaultRootWindow (display), title, child);
 
         if (window != 0 && showsPoints (display, window, contentWidth, contentHeight, points))
         {

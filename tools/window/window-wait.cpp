@@ -8,9 +8,9 @@
 //
 // Conditions; X Y W H is an area of the screen (the root window), of which
 // only what lies on the screen counts:
-//   window TITLE W H          a mapped window with this title, at least W x H
-//                             pixels; prints its id, position and size
-//                             ("0x400006 29 36 1348 734")
+//   window TITLE W H [PID]    a mapped window with this title, at least W x H
+//                             pixels (and of the process PID); prints its id,
+//                             position and size ("0x400006 29 36 1348 734")
 //   points X,Y,RRGGBB...      every point shows its colour
 //   shows X Y W H FILE        the area shows the picture in FILE
 //   changed X Y W H FILE [MS] the area no longer shows the picture in FILE,
@@ -188,7 +188,7 @@ namespace
     {
         std::fprintf (stderr,
                       "usage: vorsan-window-wait [--timeout MS] [--tolerance N] [--ignore X Y W H]... [--last FILE]\n"
-                      "         window TITLE W H | points X,Y,RRGGBB... | shows X Y W H FILE\n"
+                      "         window TITLE W H [PID] | points X,Y,RRGGBB... | shows X Y W H FILE\n"
                       "         | changed X Y W H FILE [MS] | still X Y W H MS | capture X Y W H FILE\n");
         return 2;
     }
@@ -253,14 +253,17 @@ int main (int argc, char** argv)
     Picture reference;
     std::string title;
     int minimumWidth = 0, minimumHeight = 0, stillMs = 0;
+    long owner = 0;
     struct Point { int x, y; unsigned long rgb; };
     std::vector<Point> points;
 
-    if (condition == "window" && at + 3 == argc)
+    if (condition == "window" && (at + 3 == argc || at + 4 == argc))
     {
         title = argv[at];
         minimumWidth = std::atoi (argv[at + 1]);
         minimumHeight = std::atoi (argv[at + 2]);
+        if (at + 4 == argc)
+            owner = std::atol (argv[at + 3]);
     }
     else if (condition == "points" && at < argc)
     {
@@ -308,11 +311,12 @@ int main (int argc, char** argv)
     {
         holds = [&]
         {
-            const Window window = xwindows::findMappedWindow (display, DefaultRootWindow (display), title);
+            const Window window = xwindows::findMappedWindow (display, DefaultRootWindow (display), title, owner);
             XWindowAttributes attributes;
             if (window == 0 || XGetWindowAttributes (display, window, &attributes) == 0)
             {
-                seen = "no mapped window titled \"" + title + "\"";
+                seen = "no mapped window titled \"" + title + "\""
+                     + (owner != 0 ? " of the process " + std::to_string (owner) : std::string());
                 return false;
             }
             int left = 0, top = 0;
