@@ -16,6 +16,7 @@ home=$work/home
 settings=$home/.config/VorsanTembrolin.settings
 session=("$src/tools/window/session" --build "$build" --app "$app" --home "$home" --out "$work/shots")
 brass_switch=(314 266)
+brass_picture=(288 223 52 86)
 
 brass_in_file() {
   "$settings_sound" "$settings" >"$work/sound" || { cat "$work/sound"; return 1; }
@@ -23,14 +24,15 @@ brass_in_file() {
 }
 
 # A first start, closed as usual: the licence shown once, the default sound saved.
-"${session[@]}" click 1260 680 wait 400 close >/dev/null
+"${session[@]}" click 1260 680 until-panel close >/dev/null
 brass=$(brass_in_file)
 
 for round in 1 2 3 4 5 6; do
   actions=() values=("$brass") expected=$brass since_last=0
   for _ in $(seq 1 $(( 1 + RANDOM % 4 ))); do
     pause=$(( 100 + RANDOM % 600 ))
-    actions+=(click "${brass_switch[@]}" wait "$pause")
+    # Pauses count from when the switch shows its new position.
+    actions+=(click "${brass_switch[@]}" until-changed "${brass_picture[@]}" wait "$pause")
     expected=$(( 1 - expected ))
     values+=("$expected")
     since_last=$pause
@@ -39,9 +41,8 @@ for round in 1 2 3 4 5 6; do
   since_last=$(( since_last + last_wait ))
   actions+=(wait "$last_wait" signal KILL)
 
-  # The session reports the killed application as a failure; that is the point.
-  "${session[@]}" "${actions[@]}" >"$work/session.log" 2>&1 || true
-  if ! grep -q "status 137" "$work/session.log"; then
+  # The session succeeds when the application dies by the SIGKILL it sent.
+  if ! "${session[@]}" "${actions[@]}" >"$work/session.log" 2>&1; then
     echo "FAIL round $round: the session did not get as far as the kill:"; cat "$work/session.log"; exit 1
   fi
 
