@@ -203,16 +203,27 @@ void VorsanTembrolinAudioProcessor::processBlock (juce::AudioBuffer<float>& buff
     float* const right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
     const int hold = holdSamples.load (std::memory_order_relaxed);
 
-    // One engine sample per device sample: the engine renders the whole
-    // block at once (the same samples, for less work per sample).
-    const bool wholeBlock = haveEngine && hold == 0 && left != nullptr;
+    // The engine renders the block's engine samples at once (the same
+    // samples as one call each, for less work per sample), at the start of
+    // the left channel; at device rates that are multiples of the engine
+    // rate, each is then held for hold + 1 output samples, spread out from
+    // the end backwards so that nothing is overwritten before it is read.
+    // The pattern starts afresh with every block.
+    const int step = hold > 0 ? hold + 1 : 1;
+    const bool wholeBlock = haveEngine && left != nullptr;
     if (wholeBlock)
     {
-        synth->Process (left, numSamples);
+        const int engineSamples = (numSamples + step - 1) / step;
+        synth->Process (left, engineSamples);
+        if (step > 1)
+            for (int j = numSamples; --j > 0;)
+                left[j] = left[j / step];
         if (right != nullptr)
             juce::FloatVectorOperations::copy (right, left, numSamples);
     }
 
+    // Without a left channel the engine still plays on, one sample at a
+    // time; without the engine, silence.
     int counter = 0;
     float current = 0.0f;
 

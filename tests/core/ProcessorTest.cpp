@@ -147,6 +147,41 @@ TEST (Processor, At96kEachEngineSampleIsHeldForTwoOutputSamples)
     EXPECT_TRUE (hasSound (engineSamples));
 }
 
+// At every multiple of an engine rate, blocks of any length hold each engine
+// sample for the whole of its output samples, block after block, as the
+// engine played one sample at a time would.
+TEST (Processor, HeldRatesGiveTheEngineSamplesOfSingleCallsInBlocksOfAnyLength)
+{
+    struct Case { double rate; float engineRate; int step; };
+    for (const auto& c : { Case { 88200, 44100.0f, 2 }, Case { 96000, 48000.0f, 2 },
+                           Case { 192000, 48000.0f, 4 }, Case { 352800, 44100.0f, 8 } })
+    {
+        SCOPED_TRACE (c.rate);
+        VorsanTembrolinAudioProcessor processor;
+        processor.prepareToPlay (c.rate, 512);
+        auto reference = makeDefaultEngine (c.engineRate);
+
+        juce::MidiBuffer midi;
+        midi.addEvent (noteOn (60), 0);
+        midi.addEvent (noteOn (79), 1);
+        reference->NoteOn (60, 100);
+        reference->NoteOn (79, 100);
+
+        std::vector<float> got, want;
+        for (int length : { 1, 5, 7, 33, 512, 8, 1023, 3, 4096 })
+        {
+            auto block = renderBlock (processor, length, midi);
+            midi.clear();
+            got.insert (got.end(), block.begin(), block.end());
+            const auto engine = renderEngine (*reference, (length + c.step - 1) / c.step);
+            for (int j = 0; j < length; ++j)
+                want.push_back (engine[(size_t) (j / c.step)]);
+        }
+        EXPECT_EQ (got, want);
+        EXPECT_TRUE (hasSound (got));
+    }
+}
+
 TEST (Processor, RatesBelowTheEngineRateRenderEverySample)
 {
     for (double rate : { 22050.0, 32000.0, 64000.0 })
