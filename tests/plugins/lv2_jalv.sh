@@ -47,7 +47,7 @@ pids+=($!)
 exec 3>"$work/plays.in" 4>"$work/muted.in"
 
 for client in vorsan-jalv vorsan-muted; do
-  wait_for_port "$client:audio_out_1" 20 || { cat "$work/plays.log" "$work/muted.log"; exit 1; }
+  wait_for_port "$client:audio_out_1" || { cat "$work/plays.log" "$work/muted.log"; exit 1; }
 done
 jack_lsp -t vorsan-jalv
 

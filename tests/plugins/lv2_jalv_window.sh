@@ -55,7 +55,7 @@ shot() {
 start_jack window
 jalv.gtk3 -x --jack-name vorsan-window -c com_mst=100 "$uri" >"$work/jalv.log" 2>&1 &
 jalv_pid=$!
-wait_for_port vorsan-window:audio_out_1 30 || { cat "$work/jalv.log"; exit 1; }
+wait_for_port vorsan-window:audio_out_1 "$jalv_pid" || { cat "$work/jalv.log"; exit 1; }
 
 # The plug-in's window: the innermost 1340 x 700 window in the host's one.
 panel_x="" panel_y=""

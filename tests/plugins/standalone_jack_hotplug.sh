@@ -31,33 +31,35 @@ mkdir -p "$HOME/.config"
 start_jack hotplug
 "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
-wait_for_port "VorsanTembrolin:out_1" 30 || { cat "$work/app.log"; exit 1; }
-wait_for_port "VorsanTembrolin MIDI:in" 10 || { cat "$work/app.log"; exit 1; }
+wait_for_port "VorsanTembrolin:out_1" "$app_pid" || { cat "$work/app.log"; exit 1; }
+wait_for_port "VorsanTembrolin MIDI:in" "$app_pid" || { cat "$work/app.log"; exit 1; }
 
 # The keyboard appears after the start.
 "$keyboard" vorsan-hotplug 69 >"$work/keyboard.log" 2>&1 &
 keyboard_pid=$!
-wait_for_port "vorsan-hotplug:out" 10
+wait_for_port "vorsan-hotplug:out" "$keyboard_pid" || { cat "$work/keyboard.log"; exit 1; }
 
-connected=0
-for _ in $(seq 1 50); do
-  if jack_lsp -c vorsan-hotplug:out | grep -Fxq "   VorsanTembrolin MIDI:in"; then connected=1; break; fi
-  sleep 0.1
-done
-if (( ! connected )); then
+wait_for_connection vorsan-hotplug:out "VorsanTembrolin MIDI:in" || {
   echo "FAIL: the application did not connect a physical MIDI source that appeared after its start:"
-  jack_lsp -c; cat "$work/app.log"; exit 1
-fi
+  cat "$work/app.log"; exit 1
+}
 echo "the keyboard plugged in after the start was connected"
 
-for _ in $(seq 1 50); do grep -q pressed "$work/keyboard.log" && break; sleep 0.1; done
-grep -q pressed "$work/keyboard.log" || { echo "FAIL: the keyboard did not press its key"; exit 1; }
+# It presses its key a moment after the connection.
+started=$(date +%s)
+until grep -q pressed "$work/keyboard.log"; do
+  if (( $(seconds_since "$started") >= jack_deadline )); then
+    echo "FAIL: the keyboard did not press its key within $jack_deadline s:"; cat "$work/keyboard.log"; exit 1
+  fi
+  sleep 0.1
+done
 jack_rec -f "$work/held.wav" -d 3 -b 32 "VorsanTembrolin:out_1" >"$work/rec.log" 2>&1
 "$wav_pitch" "$work/held.wav" 69
 
 # Pulled out with the key down: the note is released (its strings fade
 # within a second or two), not held for ever.
 kill "$keyboard_pid"; wait "$keyboard_pid" 2>/dev/null || true; keyboard_pid=""
-sleep 4
-jack_rec -f "$work/after.wav" -d 2 -b 32 "VorsanTembrolin:out_1" >"$work/rec.log" 2>&1
-"$wav_pitch" --silent "$work/after.wav" -60 || { echo "FAIL: the note of the unplugged keyboard still sounds"; exit 1; }
+if ! wait_until_silent "VorsanTembrolin:out_1" "$wav_pitch" -60 "$work/after.wav"; then
+  echo "FAIL: the note of the unplugged keyboard still sounds"; exit 1
+fi
+echo "the note of the unplugged keyboard was released"
