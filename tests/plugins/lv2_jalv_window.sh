@@ -11,7 +11,9 @@
 # jalv's --print-controls prints only output ports, which the plug-in has
 # none of; the host's preset is where it shows what it recorded.
 # VORSAN_SCREENSHOT_DIR, when set, receives the screenshots.
-#   lv2_jalv_window.sh PATH/TO/VorsanTembrolin.lv2
+# Each step waits for what it needs to see (vorsan-window-wait) under a
+# deadline that only a fault reaches, never for a set time.
+#   lv2_jalv_window.sh PATH/TO/VorsanTembrolin.lv2 PATH/TO/vorsan-window-wait
 set -euo pipefail
 
 if [[ -z "${DISPLAY:-}" ]]; then
@@ -19,6 +21,7 @@ if [[ -z "${DISPLAY:-}" ]]; then
 fi
 
 bundle=$(cd "$1" && pwd)
+window_wait=$2
 here=$(cd "$(dirname "$0")" && pwd)
 catalogue="$here/../../core/FxParams.h"
 uri="https://www.vorsan.example/plugins/VorsanTembrolin"
@@ -57,35 +60,70 @@ jalv.gtk3 -x --jack-name vorsan-window -c com_mst=100 "$uri" >"$work/jalv.log" 2
 jalv_pid=$!
 wait_for_port vorsan-window:audio_out_1 "$jalv_pid" || { cat "$work/jalv.log"; exit 1; }
 
-# The plug-in's window: the innermost 1340 x 700 window in the host's one.
+# The plug-in's window: the innermost 1340 x 700 window in the host's one,
+# where it lies on the screen.
 panel_x="" panel_y=""
-for _ in $(seq 1 100); do
-  if read -r panel_x panel_y < <(xwininfo -root -tree \
-       | sed -n 's/.* 1340x700+-\{0,1\}[0-9]*+-\{0,1\}[0-9]* *+\(-\{0,1\}[0-9]*\)+\(-\{0,1\}[0-9]*\)$/\1 \2/p' | tail -n 1) \
-     && [[ -n "$panel_x" ]]; then
-    break
+find_panel() {
+  read -r panel_x panel_y < <(xwininfo -root -tree \
+    | sed -n 's/.* 1340x700+-\{0,1\}[0-9]*+-\{0,1\}[0-9]* *+\(-\{0,1\}[0-9]*\)+\(-\{0,1\}[0-9]*\)$/\1 \2/p' | tail -n 1) || true
+}
+started=$(date +%s)
+until find_panel; [[ -n "$panel_x" ]]; do
+  if (( $(seconds_since "$started") >= 20 )); then
+    echo "no plug-in window appeared"; xwininfo -root -tree; cat "$work/jalv.log"; exit 1
   fi
   sleep 0.1
 done
-if [[ -z "$panel_x" ]]; then echo "no plug-in window appeared"; xwininfo -root -tree; cat "$work/jalv.log"; exit 1; fi
+# The host lays out its own window (its menu bar above the plug-in's) as it
+# maps it: once the screen has settled, the plug-in's window is where it
+# stays.
+"$window_wait" --timeout 20000 still 0 0 1340 800 400 >/dev/null 2>&1 || true
+find_panel
 echo "the plug-in's window is at $panel_x, $panel_y"
-sleep 2
-shot jalv-window-licence
 
 # Panel coordinates (the window's 1340 x 700 design space) on the screen.
 at() { echo $((panel_x + $1)) $((panel_y + $2)); }
-click() { xdotool mousemove $(at "$1" "$2") click 1; sleep 0.5; }
+# area X Y W H: that part of the panel as a screen area.
+area() { echo $((panel_x + $1)) $((panel_y + $2)) "$3" "$4"; }
+# until DESCRIPTION CONDITION...: waits until the window shows what the
+# condition says; at the deadline, says what was seen and keeps that screen.
+until_seen() {
+  local description=$1; shift
+  if ! "$window_wait" --timeout 20000 --last "$work/last.ppm" "$@" >"$work/seen" 2>"$work/seen.err"; then
+    echo "FAIL: $description: $(cat "$work/seen.err")"
+    convert "$work/last.ppm" "$work/deadline.png" 2>/dev/null && shot_file "$work/deadline.png" jalv-window-deadline
+    cat "$work/jalv.log"; exit 1
+  fi
+}
+shot_file() {
+  if [[ -n "${VORSAN_SCREENSHOT_DIR:-}" ]]; then mkdir -p "$VORSAN_SCREENSHOT_DIR"; cp "$1" "$VORSAN_SCREENSHOT_DIR/$2.png"; fi
+}
+# The panel's points that no control covers, as the window shows them when
+# nothing is over the panel.
+mapfile -t panel_points < <("$here/../../tools/window/panel-points" "$panel_x" "$panel_y" 1340)
 
-click 1260 680                 # CLOSE under the licence
-sleep 1
-click 314 266                  # the brass switch
+# Drawn, and the licence's fade-in over; then it covers the panel.
+until_seen "the window to be drawn and settle" still $(area 0 0 1340 700) 400
+if "$window_wait" --timeout 0 points "${panel_points[@]}" >/dev/null 2>&1; then
+  echo "FAIL: the panel shows on a first start, without the licence over it"; shot jalv-window-failed; exit 1
+fi
+shot jalv-window-licence
+
+xdotool mousemove $(at 1260 680) click 1        # CLOSE under the licence
+until_seen "the panel to show once the licence is closed" points "${panel_points[@]}"
+
+# The brass switch, until its picture has changed.
+"$window_wait" capture $(area 288 223 52 86) "$work/brass.ppm"
+xdotool mousemove $(at 314 266) click 1
+until_seen "the brass switch to turn" changed $(area 288 223 52 86) "$work/brass.ppm"
+
 # The master fader, grabbed in its slot and pulled down by 33 of its 66
-# pixels of travel.
+# pixels of travel, until it has stopped moving on the screen.
 xdotool mousemove $(at 1233 300) mousedown 1
 for y in 306 312 318 324 330 333; do sleep 0.05; xdotool mousemove $(at 1233 $y); done
-sleep 0.2
+until_seen "the master fader to follow the pointer" still $(area 1203 250 60 120) 300
 xdotool mouseup 1
-sleep 1
+until_seen "the master fader to settle" still $(area 1203 250 60 120) 300
 shot jalv-window-panel
 
 # jalv's Presets menu, "Save Preset...", a name and Save.
