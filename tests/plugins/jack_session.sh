@@ -100,6 +100,16 @@ wait_until_silent() {
   done
 }
 
+# start_standalone APP: the stand-alone on the current server (its log in
+# $work/app.log, its process in app_pid), once its audio output and its MIDI
+# input are there.
+start_standalone() {
+  "$1" >"$work/app.log" 2>&1 &
+  app_pid=$!
+  wait_for_port "VorsanTembrolin:out_1" "$app_pid" || { cat "$work/app.log"; return 1; }
+  wait_for_port "VorsanTembrolin MIDI:in" "$app_pid" || { cat "$work/app.log"; return 1; }
+}
+
 stop_jack() {
   if [[ -n "$keys_pid" ]]; then
     kill "$keys_pid" 2>/dev/null || true

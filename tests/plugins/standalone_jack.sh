@@ -28,11 +28,7 @@ export HOME="$work"
 mkdir -p "$HOME/.config"
 
 start_jack app
-"$app" >"$work/app.log" 2>&1 &
-app_pid=$!
-
-wait_for_port "VorsanTembrolin:out_1" "$app_pid" || { cat "$work/app.log"; exit 1; }
-wait_for_port "VorsanTembrolin MIDI:in" "$app_pid" || { cat "$work/app.log"; exit 1; }
+start_standalone "$app" || exit 1
 jack_lsp -t VorsanTembrolin
 
 play_and_record "VorsanTembrolin MIDI:in" "VorsanTembrolin:out_1" 69 "$work/standalone.wav"

@@ -29,10 +29,7 @@ export HOME="$work"
 mkdir -p "$HOME/.config"
 
 start_jack hotplug
-"$app" >"$work/app.log" 2>&1 &
-app_pid=$!
-wait_for_port "VorsanTembrolin:out_1" "$app_pid" || { cat "$work/app.log"; exit 1; }
-wait_for_port "VorsanTembrolin MIDI:in" "$app_pid" || { cat "$work/app.log"; exit 1; }
+start_standalone "$app" || exit 1
 
 # The keyboard appears after the start.
 "$keyboard" vorsan-hotplug 69 >"$work/keyboard.log" 2>&1 &
