@@ -4,6 +4,14 @@
 # modules are compiled once. The stand-alone application and the LV2 and VST3
 # plug-ins are thin wrappers around it.
 
+# The framework's LV2 target writes its metadata by loading the built plug-in
+# with a helper program of the build machine, which cannot load a plug-in
+# built for another processor: cross builds leave it out.
+set(vorsan_formats Standalone LV2 VST3)
+if(CMAKE_CROSSCOMPILING)
+  list(REMOVE_ITEM vorsan_formats LV2)
+endif()
+
 juce_add_plugin(VorsanTembrolin
   PRODUCT_NAME "VorsanTembrolin"
   COMPANY_NAME "Vorsan"
@@ -13,7 +21,7 @@ juce_add_plugin(VorsanTembrolin
   COMPANY_EMAIL "mailto:support@vorsan.example"
   DESCRIPTION "String-and-brass ensemble keyboard"
   VERSION 1.0.0
-  FORMATS Standalone LV2 VST3
+  FORMATS ${vorsan_formats}
   LV2URI "https://www.vorsan.example/plugins/VorsanTembrolin"
   VST3_CATEGORIES Instrument Synth
   IS_SYNTH TRUE
