@@ -37,12 +37,28 @@ pristine_root() {
     return 1
   fi
   debian_sources | while read -r u s; do echo "deb $u $s main"; done >"$dir/etc/apt/sources.list"
-  rm -rf "$dir/var/cache/apt/archives/"*.deb "$dir/var/lib/apt/lists/"*_Packages
+  # The package lists are kept in the tar file: reading them under emulation
+  # takes minutes, so each test reads them again only when an install fails.
+  cp /etc/resolv.conf "$dir/etc/resolv.conf" 2>/dev/null || true
+  if ! in_root "$dir" apt-get -qq update >>"$root_cache/debootstrap-$arch.log" 2>&1; then
+    echo "apt-get update failed in the new root" >&2; rm -rf "$dir"; return 1
+  fi
+  rm -f "$dir/var/cache/apt/archives/"*.deb "$dir/etc/resolv.conf"
   tar -C "$dir" -cf "$tarball.new" .
   mv "$tarball.new" "$tarball"
   rm -rf "$dir"
   echo "   made in $(( SECONDS - started )) s" >&2
   echo "$tarball"
+}
+
+# apt-get install in the root DIR, with the package lists of the pristine
+# root; should that fail (a package superseded since), with fresh lists.
+root_install() {
+  local dir=$1
+  shift
+  in_root "$dir" apt-get install -y -qq --no-install-recommends "$@" ||
+    { echo "(reading the package lists again)"; in_root "$dir" apt-get -qq update &&
+      in_root "$dir" apt-get install -y -qq --no-install-recommends "$@"; }
 }
 
 # Unpacks a fresh root of ARCH into DIR (which must not exist).
