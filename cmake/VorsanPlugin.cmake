@@ -1,16 +1,9 @@
 # The instrument as a JUCE plug-in with its stand-alone application. The
 # target VorsanTembrolin (JUCE's shared-code library) holds all of core/, ui/,
 # info/ and the embedded resources, so tests and tools link it and the JUCE
-# modules are compiled once. The stand-alone application and the LV2 and VST3
-# plug-ins are thin wrappers around it.
-
-# The framework's LV2 target writes its metadata by loading the built plug-in
-# with a helper program of the build machine, which cannot load a plug-in
-# built for another processor: cross builds leave it out.
-set(vorsan_formats Standalone LV2 VST3)
-if(CMAKE_CROSSCOMPILING)
-  list(REMOVE_ITEM vorsan_formats LV2)
-endif()
+# modules are compiled once. The stand-alone application and the VST3
+# plug-in are the framework's thin wrappers around it; the LV2 plug-in has
+# entry points of its own (lv2/), with a control port for every parameter.
 
 juce_add_plugin(VorsanTembrolin
   PRODUCT_NAME "VorsanTembrolin"
@@ -21,8 +14,7 @@ juce_add_plugin(VorsanTembrolin
   COMPANY_EMAIL "mailto:support@vorsan.example"
   DESCRIPTION "String-and-brass ensemble keyboard"
   VERSION 1.0.0
-  FORMATS ${vorsan_formats}
-  LV2URI "https://www.vorsan.example/plugins/VorsanTembrolin"
+  FORMATS Standalone VST3
   VST3_CATEGORIES Instrument Synth
   IS_SYNTH TRUE
   NEEDS_MIDI_INPUT TRUE
@@ -30,17 +22,10 @@ juce_add_plugin(VorsanTembrolin
   IS_MIDI_EFFECT FALSE
   EDITOR_WANTS_KEYBOARD_FOCUS FALSE
   NEEDS_CURL TRUE
-  # Never change these two codes or the LV2 URI: hosts find the plug-in in
-  # saved sessions by them.
+  # Never change these two codes (nor the LV2 URI, lv2/Lv2Ports.h): hosts
+  # find the plug-in in saved sessions by them.
   PLUGIN_MANUFACTURER_CODE Vrsn
   PLUGIN_CODE Vtmb)
-
-# Debian's JUCE ignores LV2URI and names the plug-in by its product name, which
-# is no URI; the definition on the LV2 target takes precedence.
-if(TARGET VorsanTembrolin_LV2)
-  target_compile_definitions(VorsanTembrolin_LV2 PRIVATE
-    JucePlugin_LV2URI="https://www.vorsan.example/plugins/VorsanTembrolin")
-endif()
 
 target_compile_definitions(VorsanTembrolin
   PUBLIC
@@ -88,3 +73,4 @@ add_subdirectory(resources)
 add_subdirectory(core)
 add_subdirectory(ui)
 add_subdirectory(info)
+add_subdirectory(lv2)

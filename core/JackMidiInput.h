@@ -2,16 +2,26 @@
 
 #include <juce_core/juce_core.h>
 
+#include "core/HeldNotes.h"
+
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 // A JACK MIDI input port for the stand-alone application, so that keyboards
 // routed through a JACK server (or PipeWire's JACK) play the instrument; the
 // framework's JACK support carries audio only.
 //
 // The port belongs to a client of its own, "VorsanTembrolin MIDI", with one
-// port "in", connected at start to every physical MIDI source. libjack is
+// port "in", connected to every physical MIDI source: those there at start
+// and those that appear later (a keyboard plugged in), as the server
+// announces them. A connection the player removes stays removed. libjack is
 // loaded at run time: without it, or without a running server, `open` fails
 // quietly and the application plays from ALSA as before.
 //
@@ -19,6 +29,14 @@
 // exclusive is skipped) into a lock-free queue, and the audio thread takes
 // them out at the start of each block. When the queue is full, further
 // messages are dropped.
+//
+// When a source goes away (unplugged, or disconnected), the notes held on
+// the port are released: JACK's thread queues a note-off for each, as if
+// the keys had come up. The port merges its sources, so all of its held
+// notes are released, also those of another keyboard still connected.
+//
+// The server's notifications only wake a thread of this class, which does
+// the connecting; nothing calls the server from inside its callbacks.
 class JackMidiInput
 {
 public:
@@ -52,12 +70,32 @@ private:
     struct Library;
     JackMidiInput() = default;
     static int processCallback (std::uint32_t numFrames, void* self);
+    static void portRegistered (std::uint32_t portId, int registered, void* self);
+    static void portsConnected (std::uint32_t, std::uint32_t, int, void* self);
+
+    bool enqueue (const std::uint8_t* bytes, int size);
+    void connectPhysicalSources();
+    void connectIfPhysicalSource (std::uint32_t portId);
+    void noteLostSources();
+    void watch();
 
     std::unique_ptr<Library> library;
     void* client = nullptr;
     void* port = nullptr;
     juce::AbstractFifo fifo { capacity };
     std::array<ShortMessage, (size_t) capacity> queue {};
+
+    HeldNotes held;                            // JACK's thread only
+    std::atomic<bool> releaseRequested { false };
+
+    // The watching thread and what the notifications hand it.
+    std::thread watcher;
+    std::mutex watchMutex;
+    std::condition_variable watchWake;
+    std::vector<std::uint32_t> registeredPorts;   // guarded by watchMutex
+    bool connectionsChanged = false;              // guarded by watchMutex
+    bool stopWatching = false;                    // guarded by watchMutex
+    std::vector<std::string> sources;             // the watching thread only: the port's connections
 
     JUCE_DECLARE_NON_COPYABLE (JackMidiInput)
 };

@@ -1,5 +1,7 @@
 #include "core/PluginProcessor.h"
 
+#include <cstring>
+
 using KvoParameter = VorsanTembrolinAudioProcessor::KvoParameter;
 
 KvoParameter::KvoParameter (VorsanTembrolinAudioProcessor& ownerToUse, int maxValueToUse, int defaultValueToUse,
@@ -22,15 +24,35 @@ float KvoParameter::getValue() const
     return value.load (std::memory_order_relaxed);
 }
 
+namespace
+{
+    bool sameBits (float a, float b)
+    {
+        return std::memcmp (&a, &b, sizeof (float)) == 0;
+    }
+}
+
 // Not clamped: the raw value is range-tested by the processor.
 // Hosts set parameters from several threads at once (automation on the audio
-// thread, the user interface, a state restore on a worker): storing and
-// forwarding as one step leaves the engine with the value that stays.
+// thread, the user interface, a state restore on a worker), and none of them
+// may wait for another. Whichever value stays is the one the engine gets:
+// having handed a value over, a setter looks again, and hands over the value
+// it finds if another setter stored a newer one meanwhile. The last hand-over
+// is always followed by a look that finds its own value.
 void KvoParameter::setValue (float newValue)
 {
-    const juce::SpinLock::ScopedLockType inOrder (owner.parameterWriteLock);
-    value.store (newValue, std::memory_order_relaxed);
-    owner.SetParameter (getParameterIndex(), rawFromNormalised (maxValue, newValue));
+    value.store (newValue);
+    owner.parameterChanges.fetch_add (1, std::memory_order_relaxed);
+
+    for (float handed = newValue;;)
+    {
+        owner.SetParameter (getParameterIndex(), rawFromNormalised (maxValue, handed));
+
+        const float now = value.load();
+        if (sameBits (now, handed))
+            break;
+        handed = now;
+    }
 }
 
 float KvoParameter::getDefaultValue() const { return defaultValue; }

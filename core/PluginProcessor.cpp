@@ -5,7 +5,6 @@
 #include "ui/PluginEditor.h"
 
 #include <cmath>
-#include <limits>
 #include <cstdio>
 #include <thread>
 
@@ -43,7 +42,6 @@ VorsanTembrolinAudioProcessor::VorsanTembrolinAudioProcessor()
 
     dataFolder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName()
                  + "/" + "Vorsan" + "/" + "VorsanTembrolin" + "/";
-    systemQuery = makeSystemQuery();
 
     for (int row = 0; row < NumFxParams; ++row)
     {
@@ -52,10 +50,6 @@ VorsanTembrolinAudioProcessor::VorsanTembrolinAudioProcessor()
                                         juce::String (def.id), juce::String::fromUTF8 (def.name));
         addParameter (params[row]);
     }
-
-    // All the room the copies for the on-screen keyboard may take, so that
-    // copying does not allocate on the audio thread.
-    midiDisplayBuffer.ensureSize ((size_t) midiDisplayCapacity);
 
     busy = true;
     synth = std::make_unique<VorsanSynth> (44100.0f);
@@ -72,13 +66,8 @@ VorsanTembrolinAudioProcessor::~VorsanTembrolinAudioProcessor()
     jackMidiInput.reset();
 
     const std::lock_guard<std::mutex> lifecycle (lifecycleMutex);
-    busy = true;
-
-    std::unique_ptr<VorsanSynth> old;
-    {
-        const juce::SpinLock::ScopedLockType engine (engineLock);
-        old = std::move (synth);
-    }
+    takeEngineFromBlocks();
+    synth.reset();
 }
 
 juce::String VorsanTembrolinAudioProcessor::makeSystemQuery()
@@ -103,14 +92,11 @@ juce::String VorsanTembrolinAudioProcessor::makeSystemQuery()
          + "&sres=" + juce::String (width) + "x" + juce::String (height);
 }
 
-// Every value is read and applied under the lock, so that a control moved
-// at the same moment on another thread is applied after it, never overwritten
-// by an older value.
+// A control moved at the same moment on another thread is in the inbox and
+// applied after these at the next block, so an older value never stays.
 void VorsanTembrolinAudioProcessor::sendAllParameters()
 {
-    const juce::SpinLock::ScopedLockType engine (engineLock);
-
-    if (busy || synth == nullptr)
+    if (synth == nullptr)
         return;
 
     for (int row = 0; row < NumFxParams; ++row)
@@ -136,25 +122,12 @@ void VorsanTembrolinAudioProcessor::prepareToPlay (double sampleRate, int)
     }
 
     engineSampleRate = engineRate;
-    busy = true;
 
-    // Detach and delete the old engine, then build the new one outside the
-    // lock: nobody waits for the slow construction, everyone sees busy.
-    std::unique_ptr<VorsanSynth> old;
-    {
-        const juce::SpinLock::ScopedLockType engine (engineLock);
-        old = std::move (synth);
-    }
-    old.reset();
+    // Blocks play silence from here until the new engine has every value.
+    takeEngineFromBlocks();
+    synth.reset();
     modulationValue = 0.0f;
-
-    auto fresh = std::make_unique<VorsanSynth> (engineRate);
-    {
-        const juce::SpinLock::ScopedLockType engine (engineLock);
-        synth = std::move (fresh);
-    }
-    busy = false;
-
+    synth = std::make_unique<VorsanSynth> (engineRate);
     sendAllParameters();
     busy = false;
 }
@@ -166,36 +139,34 @@ void VorsanTembrolinAudioProcessor::releaseResources()
     if (synth == nullptr)
         return;
 
-    busy = true;
-    {
-        const juce::SpinLock::ScopedLockType engine (engineLock);
-        synth->Reset();
-    }
+    takeEngineFromBlocks();
+    synth->Reset();
     busy = false;
 }
 
-bool VorsanTembrolinAudioProcessor::lockEngineForBlock()
+// busy and blockInEngine are sequentially consistent: a block either sees
+// busy and stays out, or is seen inside and waited for.
+void VorsanTembrolinAudioProcessor::takeEngineFromBlocks()
 {
-    // Waits only for a single engine call from another thread; a rebuild or
-    // reset announces itself through busy and is never waited for. After a
-    // short spin it yields, so that a holder that was preempted on this core
-    // can finish its call.
-    for (int attempt = 0; ! busy.load(); ++attempt)
-    {
-        if (engineLock.tryEnter())
-        {
-            if (! busy.load() && synth != nullptr)
-                return true;
+    busy = true;
+    while (blockInEngine.load())
+        std::this_thread::yield();
+}
 
-            engineLock.exit();
-            return false;
-        }
+bool VorsanTembrolinAudioProcessor::enterEngine() noexcept
+{
+    blockInEngine.store (true);
 
-        if (attempt >= 64)
-            std::this_thread::yield();
-    }
+    if (! busy.load() && synth != nullptr)
+        return true;
 
+    blockInEngine.store (false);
     return false;
+}
+
+void VorsanTembrolinAudioProcessor::leaveEngine() noexcept
+{
+    blockInEngine.store (false);
 }
 
 void VorsanTembrolinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -206,36 +177,53 @@ void VorsanTembrolinAudioProcessor::processBlock (juce::AudioBuffer<float>& buff
     for (int channel = getTotalNumInputChannels(); channel < buffer.getNumChannels(); ++channel)
         buffer.clear (channel, 0, numSamples);
 
-    const bool haveEngine = lockEngineForBlock();
+    const bool haveEngine = enterEngine();
 
+    // What other threads handed over since the last block comes first.
+    if (haveEngine)
     {
-        const juce::SpinLock::ScopedLockType display (midiDisplayLock);
-
-        for (const auto event : midi)
-            handleIncomingMidi (event.data, event.numBytes, event.samplePosition, haveEngine);
-
-        if (jackMidiInput != nullptr)
-            jackMidiInput->drain ([this, haveEngine] (const juce::uint8* data, int numBytes)
-                                  { handleIncomingMidi (data, numBytes, 0, haveEngine); });
-
-        displayBlockStart += numSamples;
+        InboxTarget target { *this };
+        inbox.drain (target);
     }
+
+    for (const auto event : midi)
+        handleIncomingMidi (event.data, event.numBytes, event.samplePosition, haveEngine);
+
+    if (jackMidiInput != nullptr)
+        jackMidiInput->drain ([this, haveEngine] (const juce::uint8* data, int numBytes)
+                              { handleIncomingMidi (data, numBytes, 0, haveEngine); });
+
+    midiDisplayBuffer.wakeReaderIfWaiting();
+    // Positions count on from block to block and start again long before
+    // they could overflow.
+    displayPosition = displayPosition > (1 << 30) ? 0 : displayPosition + numSamples;
     midi.clear();
 
     float* const left = buffer.getNumChannels() > 0 ? buffer.getWritePointer (0) : nullptr;
     float* const right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
     const int hold = holdSamples.load (std::memory_order_relaxed);
 
-    // One engine sample per device sample: the engine renders the whole
-    // block at once (the same samples, for less work per sample).
-    const bool wholeBlock = haveEngine && hold == 0 && left != nullptr;
+    // The engine renders the block's engine samples at once (the same
+    // samples as one call each, for less work per sample), at the start of
+    // the left channel; at device rates that are multiples of the engine
+    // rate, each is then held for hold + 1 output samples, spread out from
+    // the end backwards so that nothing is overwritten before it is read.
+    // The pattern starts afresh with every block.
+    const int step = hold > 0 ? hold + 1 : 1;
+    const bool wholeBlock = haveEngine && left != nullptr;
     if (wholeBlock)
     {
-        synth->Process (left, numSamples);
+        const int engineSamples = (numSamples + step - 1) / step;
+        synth->Process (left, engineSamples);
+        if (step > 1)
+            for (int j = numSamples; --j > 0;)
+                left[j] = left[j / step];
         if (right != nullptr)
             juce::FloatVectorOperations::copy (right, left, numSamples);
     }
 
+    // Without a left channel the engine still plays on, one sample at a
+    // time; without the engine, silence.
     int counter = 0;
     float current = 0.0f;
 
@@ -254,7 +242,7 @@ void VorsanTembrolinAudioProcessor::processBlock (juce::AudioBuffer<float>& buff
     if (haveEngine)
     {
         modulationValue.store (synth->lfoValue.load (std::memory_order_relaxed), std::memory_order_relaxed);
-        engineLock.exit();
+        leaveEngine();
     }
 }
 
@@ -264,10 +252,7 @@ void VorsanTembrolinAudioProcessor::SetParameter (int index, int value)
     if (busy || (unsigned) value > 127u || (unsigned) index >= (unsigned) NumFxParams)
         return;
 
-    const juce::SpinLock::ScopedLockType engine (engineLock);
-
-    if (! busy && synth != nullptr)
-        synth->setParameterSynth (index, value);
+    inbox.postParameter (index, value);
 }
 
 juce::String VorsanTembrolinAudioProcessor::getParameterReadout (int index) const
@@ -288,11 +273,22 @@ juce::String VorsanTembrolinAudioProcessor::getParameterReadout (int index) cons
 
 void VorsanTembrolinAudioProcessor::ProcessMidiMessage (juce::MidiMessage message)
 {
-    if (busy)
+    // Only notes do anything; the rest is not worth a place in the queue.
+    if (busy || message.getRawDataSize() < 3 || ! message.isNoteOnOrOff())
         return;
 
-    const juce::SpinLock::ScopedLockType engine (engineLock);
-    applyMidiMessage (message);
+    const auto* data = message.getRawData();
+    inbox.postNote (data[0], data[1], data[2]);
+}
+
+void VorsanTembrolinAudioProcessor::InboxTarget::applyNote (juce::uint8 status, juce::uint8 note, juce::uint8 velocity)
+{
+    processor.applyMidiMessage (juce::MidiMessage (status, note, velocity));
+}
+
+void VorsanTembrolinAudioProcessor::InboxTarget::applyParameter (int row, int raw)
+{
+    processor.synth->setParameterSynth (row, raw);
 }
 
 void VorsanTembrolinAudioProcessor::handleIncomingMidi (const juce::uint8* data, int numBytes,
@@ -303,20 +299,7 @@ void VorsanTembrolinAudioProcessor::handleIncomingMidi (const juce::uint8* data,
     if (haveEngine && numBytes <= 3)
         applyMidiMessage (juce::MidiMessage (data, numBytes, (double) samplePosition));
 
-    // Positions count on from block to block, so that the copies keep their
-    // order (the buffer sorts by position). When a copy does not fit, the
-    // older ones go: what is kept is always the latest stretch of input.
-    const int size = numBytes + (int) (sizeof (juce::int32) + sizeof (juce::uint16));
-
-    if (midiDisplayBuffer.data.size() + size > midiDisplayCapacity
-        || displayBlockStart > std::numeric_limits<int>::max() / 2)
-    {
-        midiDisplayBuffer.clear();
-        displayBlockStart = 0;
-    }
-
-    if (size <= midiDisplayCapacity)
-        midiDisplayBuffer.addEvent (data, numBytes, displayBlockStart + samplePosition);
+    midiDisplayBuffer.push (data, numBytes, displayPosition + samplePosition);
 }
 
 void VorsanTembrolinAudioProcessor::applyMidiMessage (const juce::MidiMessage& message)
@@ -344,16 +327,9 @@ float VorsanTembrolinAudioProcessor::getModulationValue() const
     return modulationValue.load (std::memory_order_relaxed);
 }
 
-void VorsanTembrolinAudioProcessor::takeMidiDisplayEvents (juce::MidiBuffer& destination)
+bool VorsanTembrolinAudioProcessor::takeMidiDisplayEvents (juce::MidiBuffer& destination)
 {
-    destination.clear();
-    // Room first, so that the copy under the lock does not allocate.
-    destination.ensureSize ((size_t) midiDisplayCapacity);
-
-    const juce::SpinLock::ScopedLockType display (midiDisplayLock);
-    destination.data.addArray (midiDisplayBuffer.data);
-    midiDisplayBuffer.clear();
-    displayBlockStart = 0;
+    return midiDisplayBuffer.take (destination);
 }
 
 //==============================================================================

@@ -3,10 +3,13 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
+#include "core/EngineInbox.h"
 #include "core/FxParams.h"
+#include "core/MidiDisplayQueue.h"
 
 class VorsanSynth;
 class JackMidiInput;
@@ -15,22 +18,21 @@ class JackMidiInput;
 // parameters and the engine, renders blocks, applies MIDI notes, picks the
 // engine rate from the device rate and saves/restores the sound.
 //
-// Threads. The engine has no lock of its own, so every call into it goes
-// through engineLock, a spin lock:
-//  - the audio thread holds it for the whole of processBlock (MIDI notes and
-//    rendering), so an engine call from another thread waits at most one block;
-//  - the message thread (on-screen keys, parameter changes) holds it for a
-//    single NoteOn / NoteOff / setParameterSynth, about a microsecond, which
-//    is the longest the audio thread waits for it (it spins briefly, then
-//    yields, in case the holder was preempted);
-//  - a rebuild or reset sets busy first and only then takes the lock; the
-//    audio thread gives up waiting as soon as it sees busy and plays silence,
-//    so it never waits for an engine being built, reset or deleted.
-// An engine is only deleted with the lock held, so no thread can be inside it.
-// The modulation value for the panel's lamp is copied into an atomic at the end
-// of every block (getModulationValue), and the copies of incoming MIDI for the
-// on-screen keyboard are handed over under their own short lock
-// (takeMidiDisplayEvents), so the user interface never touches the engine.
+// Threads. Only the thread that renders a block touches the engine while
+// blocks run, and it never waits for another thread:
+//  - notes played on screen and parameter values, from the message thread or
+//    from a host on any thread, are handed over through a queue without
+//    locks (EngineInbox); the audio thread applies them at the start of the
+//    next block, in their order, before the block's own MIDI;
+//  - a rebuild or reset raises busy and then waits until no block is inside
+//    the engine; a block that starts meanwhile sees busy and plays silence;
+//  - the modulation value for the panel's lamp is copied into an atomic at
+//    the end of every block (getModulationValue), and the copies of incoming
+//    MIDI for the on-screen keyboard go to the message thread through a queue
+//    without locks that wakes it when something arrives (midiDisplayBuffer).
+// Values handed over while no block runs (no device yet, a state restored
+// before playing, the offline renderer) wait in the queue for the first block;
+// the parameter objects, and so the saved state, have them at once.
 // Hosts may call any of this from any thread, and run several instances in
 // one process: nothing is shared between instances.
 class VorsanTembrolinAudioProcessor : public juce::AudioProcessor
@@ -63,7 +65,7 @@ public:
 
         VorsanTembrolinAudioProcessor& owner;
         int maxValue;
-        std::atomic<float> value;   // relaxed: read by the UI poll, written by any caller
+        std::atomic<float> value;   // written by any caller, read by the UI poll and the state
         float defaultValue;
         juce::String id;
         juce::String name;
@@ -94,56 +96,73 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    // Forwards a raw value (0..127) of row `index` to the engine.
+    // Hands a raw value (0..127) of row `index` to the engine, which has it
+    // from the start of the next block.
     void SetParameter (int index, int value);
     // The text shown beside a control: a percentage, or hertz for row 20.
     juce::String getParameterReadout (int index) const;
-    // Applies one MIDI message to the engine; only notes 48..96 play.
+    // Hands one MIDI message to the engine for the start of the next block;
+    // only notes 48..96 play.
     void ProcessMidiMessage (juce::MidiMessage message);
 
     // The engine's last modulation value, safe to read from any thread at any
     // time (also while the engine is being rebuilt).
     float getModulationValue() const;
+    // Grows by one with every value set on a parameter, from any caller
+    // (controls, hosts, a restored state); the stand-alone saves the sound
+    // when it has moved. Lock-free, any thread.
+    std::uint32_t getParameterChangeCount() const { return parameterChanges.load (std::memory_order_relaxed); }
+    // The system-information query for the news client, composed when asked
+    // (its screen size needs the desktop, which a processor without a
+    // window, as in the renderer, never touches).
+    static juce::String makeSystemQuery();
+    // Whether the stand-alone plays keyboards through its JACK MIDI input.
+    bool hasJackMidiInput() const { return jackMidiInput != nullptr; }
     // Moves every MIDI event copied since the last call into `destination`
     // (which is cleared first), in the order they arrived; sample positions
-    // count from the start of the first block since the previous call.
-    // Called by the user interface.
-    void takeMidiDisplayEvents (juce::MidiBuffer& destination);
-
-    // Bytes of MIDI copies kept for the on-screen keyboard (about 900 notes).
-    // In a plug-in whose editor is closed nobody takes them: when a copy does
-    // not fit, the older copies are discarded, so that the keyboard, once
-    // shown, never sees a key pressed whose release was lost.
-    static constexpr int midiDisplayCapacity = 8192;
+    // count on from block to block. Returns true when copies were dropped
+    // since the last call (nobody took them for a long time). Called by the
+    // user interface (one thread).
+    bool takeMidiDisplayEvents (juce::MidiBuffer& destination);
 
     juce::String dataFolder;
     KvoParameter* params[NumFxParams] = {};
-    juce::MidiBuffer midiDisplayBuffer;   // guarded by midiDisplayLock; never above its capacity
-    juce::String systemQuery;
+    // Copies of incoming MIDI for the on-screen keyboard (see MidiDisplayQueue).
+    MidiDisplayQueue midiDisplayBuffer;
     float engineSampleRate = 44100.0f;
     std::atomic<int> holdSamples { 0 };
     std::atomic<bool> busy { true };
     std::unique_ptr<VorsanSynth> synth;
 
 private:
-    void sendAllParameters();
-    // Requires engineLock to be held by the caller.
-    void applyMidiMessage (const juce::MidiMessage& message);
-    // Audio thread, with midiDisplayLock held: applies one incoming message
-    // (when the engine is ours for this block) and copies it for the display.
-    void handleIncomingMidi (const juce::uint8* data, int numBytes, int samplePosition, bool haveEngine);
-    // Audio thread: takes engineLock unless busy is (or becomes) set.
-    bool lockEngineForBlock();
-    static juce::String makeSystemQuery();
+    // What the audio thread does with what the inbox hands it.
+    struct InboxTarget
+    {
+        VorsanTembrolinAudioProcessor& processor;
+        void applyNote (juce::uint8 status, juce::uint8 note, juce::uint8 velocity);
+        void applyParameter (int row, int raw);
+    };
 
-    juce::SpinLock engineLock;
-    // Held by a parameter from storing its value until the engine has it
-    // (taken before engineLock, never after it).
-    juce::SpinLock parameterWriteLock;
-    juce::SpinLock midiDisplayLock;
+    // Requires the engine to be ours: a block's thread, or a rebuild.
+    void sendAllParameters();
+    void applyMidiMessage (const juce::MidiMessage& message);
+    // Audio thread: applies one incoming message (when the engine is ours
+    // for this block) and copies it for the display.
+    void handleIncomingMidi (const juce::uint8* data, int numBytes, int samplePosition, bool haveEngine);
+    // Audio thread: true when the engine is there and not busy; it is then
+    // the block's until leaveEngine.
+    bool enterEngine() noexcept;
+    void leaveEngine() noexcept;
+    // A rebuild, reset or destruction: raises busy, then waits until no
+    // block is inside the engine.
+    void takeEngineFromBlocks();
+
+    EngineInbox<> inbox;
+    std::atomic<bool> blockInEngine { false };
     std::mutex lifecycleMutex;   // one rebuild / reset at a time
     std::atomic<float> modulationValue { 0.0f };
-    int displayBlockStart = 0;   // guarded by midiDisplayLock
+    std::atomic<std::uint32_t> parameterChanges { 0 };
+    int displayPosition = 0;     // audio thread only
     std::unique_ptr<JackMidiInput> jackMidiInput;   // stand-alone on a JACK server only
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorsanTembrolinAudioProcessor)

@@ -1,29 +1,45 @@
 // The stand-alone application: the framework's plug-in wrapper window with
 // the settings the instrument uses, quitting through one path that saves the
 // sound, whether the window is closed or the process is told to stop by a
-// signal. Built into the stand-alone program only.
+// signal. Its settings file is read only when it is safe to parse, kept up
+// to date while the application runs, and written so that a power cut never
+// leaves it half written. MIDI keyboards plugged in at any time play.
+// Built into the stand-alone program only.
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include <memory>
 
+#include "core/MidiInputWatcher.h"
+#include "core/PluginProcessor.h"
 #include "core/QuitOnSignal.h"
+#include "core/SettingsAutosave.h"
+#include "core/SettingsFile.h"
 
 namespace
 {
+    // The framework repaints a window from a timer at its display's refresh
+    // rate, which runs whether anything waits to be painted or not, and at
+    // 100 Hz on a display that gives no rate (virtual displays, some boards'
+    // drivers). A display without a rate is given 50 Hz here, before the
+    // window opens: a change still shows within 20 ms, for half the
+    // wake-ups. The framework hands its list of displays out read-only; this
+    // is the one place that writes to it.
+    void paceRepaintsOnDisplaysWithoutARate()
+    {
+        constexpr double repaintRate = 50.0;
+        auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
+
+        for (auto& display : displays.displays)
+            if (juce::roundToInt (display.verticalFrequencyHz.value_or (0.0)) <= 0)
+                display.verticalFrequencyHz = repaintRate;
+    }
+
     class VorsanStandaloneApp : public juce::JUCEApplication
     {
     public:
-        VorsanStandaloneApp()
-        {
-            juce::PropertiesFile::Options options;
-            options.applicationName = getApplicationName();
-            options.filenameSuffix = ".settings";
-            options.osxLibrarySubFolder = "Application Support";
-            options.folderName = "~/.config";
-            settings.setStorageParameters (options);
-        }
+        VorsanStandaloneApp() = default;
 
         const juce::String getApplicationName() override    { return JucePlugin_Name; }
         const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
@@ -32,15 +48,36 @@ namespace
 
         void initialise (const juce::String&) override
         {
+            // ~/.config/VorsanTembrolin.settings, by the framework's rule.
+            juce::PropertiesFile::Options options;
+            options.applicationName = getApplicationName();
+            options.filenameSuffix = ".settings";
+            options.osxLibrarySubFolder = "Application Support";
+            options.folderName = "~/.config";
+
+            settings = std::make_unique<SettingsFile> (options.getDefaultFile());
+            settings->load();
+
             juce::StandalonePluginHolder::PluginInOuts channels[] = { JucePlugin_PreferredChannelConfigurations };
+
+            paceRepaintsOnDisplaysWithoutARate();
 
             window = std::make_unique<juce::StandaloneFilterWindow> (
                 getApplicationName(),
                 juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-                settings.getUserSettings(), false, juce::String(), nullptr,
+                settings.get(), false, juce::String(), nullptr,
                 juce::Array<juce::StandalonePluginHolder::PluginInOuts> (channels, juce::numElementsInArray (channels)));
 
             window->setVisible (true);
+
+            auto& holder = *window->pluginHolder;
+            autosave = std::make_unique<SettingsAutosave> (holder, *settings);
+            midiInputs = std::make_unique<MidiInputWatcher> (
+                holder.deviceManager, holder.player.getMidiMessageCollector(), *settings, [&holder]
+                {
+                    auto* processor = dynamic_cast<VorsanTembrolinAudioProcessor*> (holder.processor.get());
+                    return processor != nullptr && processor->hasJackMidiInput();
+                });
 
             // The framework's own keyboard-break handling quits without saving.
             quitOnSignal = std::make_unique<QuitOnSignal> ([this] { systemRequestedQuit(); });
@@ -69,14 +106,19 @@ namespace
 
         void shutdown() override
         {
-            window = nullptr;
-            settings.saveIfNeeded();
+            midiInputs = nullptr;
+            autosave = nullptr;
+            window = nullptr;   // stores the window position and the audio set-up
+            if (settings != nullptr)
+                settings->save();
             quitOnSignal = nullptr;
         }
 
     private:
-        juce::ApplicationProperties settings;
+        std::unique_ptr<SettingsFile> settings;
         std::unique_ptr<juce::StandaloneFilterWindow> window;
+        std::unique_ptr<SettingsAutosave> autosave;
+        std::unique_ptr<MidiInputWatcher> midiInputs;
         std::unique_ptr<QuitOnSignal> quitOnSignal;
     };
 }

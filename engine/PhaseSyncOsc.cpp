@@ -342,6 +342,9 @@ void PhaseSyncOsc::renderBlock(int n, const double (*increments)[pitchClasses], 
         }
         if (tickVoicesOneByOne != queuedOneByOne)
             voicesQueued = false;
+
+        // Samples 0 .. run - 1 of the run have their levels and phases.
+        int run = 0;
         for (int i = 0; i < n; ++i)
         {
             // Shared crescendo ramp (may pass 1 by less than a step for one sample).
@@ -356,13 +359,21 @@ void PhaseSyncOsc::renderBlock(int n, const double (*increments)[pitchClasses], 
                 if (p >= 1.0)
                     p -= 1.0;
                 masterPhase[c] = p;
+                runPhases[c][run] = p;
             }
 
             // The voices of the keys whose envelope or gate is open after
-            // this step are advanced; when one has just come to rest, they
+            // this step are advanced; when one has just come to rest, the
+            // samples before this one are rendered with it and the voices
             // are queued again without it.
-            if (stepKeyLevels(sounding, crescendoLevel) && voicesQueued)
+            if (stepKeyLevels(sounding, crescendoLevel, run) && voicesQueued)
             {
+                if (run > 0)
+                {
+                    renderRun(run, modulations + i - run, strings + i - run, brass + i - run);
+                    restartRunWith(sounding, run);
+                    run = 0;
+                }
                 voiceBatch.writeBack();
                 voicesQueued = false;
             }
@@ -372,14 +383,11 @@ void PhaseSyncOsc::renderBlock(int n, const double (*increments)[pitchClasses], 
                 voicesQueued = true;
                 queuedOneByOne = tickVoicesOneByOne;
             }
-
-            const VoiceSums sums =
-                tickVoicesOneByOne ? renderVoicesOneByOne(sounding) : renderVoicesTogether(sounding);
-
-            filterModulation = modulations[i];
-            renderBrass(sums.brass);
-            brass[i] = brassOutput;
-            strings[i] = renderStrings(sums.strings16, sums.strings8);
+            if (++run == maxRun || i == n - 1)
+            {
+                renderRun(run, modulations + i + 1 - run, strings + i + 1 - run, brass + i + 1 - run);
+                run = 0;
+            }
         }
         samplesSinceListing = (n >= relistInterval - samplesSinceListing) ? relistInterval : samplesSinceListing + n;
         // The voices' state goes back to them after every call; the batch
@@ -391,6 +399,36 @@ void PhaseSyncOsc::renderBlock(int n, const double (*increments)[pitchClasses], 
     for (int c = 0; c < pitchClasses; ++c)
         pitchIncrement[c] = increments[n - 1][c];
     filterModulation = modulations[n - 1];
+}
+
+// The voices of a run, then both sections sample by sample.
+void PhaseSyncOsc::renderRun(int run, const float* modulations, float* strings, float* brass)
+{
+    VoiceSums sums;
+    if (tickVoicesOneByOne)
+        renderVoicesOneByOne(sounding, run, sums);
+    else
+        renderVoicesTogether(sounding, run, sums);
+    for (int t = 0; t < run; ++t)
+    {
+        filterModulation = modulations[t];
+        renderBrass(sums.brass[t]);
+        brass[t] = brassOutput;
+        strings[t] = renderStrings(sums.strings16[t], sums.strings8[t]);
+    }
+}
+
+// Sample t of a run, stepped already, becomes the first of the next.
+void PhaseSyncOsc::restartRunWith(SoundingKeys& keys, int t)
+{
+    for (int c = 0; c < pitchClasses; ++c)
+        runPhases[c][0] = runPhases[c][t];
+    for (int s = 0; s < keys.steppedCount; ++s)
+    {
+        const int k = keys.stepped[s];
+        keys.brassLevel[k][0] = keys.brassLevel[k][t];
+        keys.stringLevel[k][0] = keys.stringLevel[k][t];
+    }
 }
 
 // The keys whose envelope, gate or smoothing moves; every other key rests at
@@ -431,7 +469,8 @@ void PhaseSyncOsc::findSteadyLevels(SoundingKeys& keys, int k)
         && envAfter.stageSamples == env.stageSamples)
     {
         keys.brassSteady[k] = true;
-        keys.brassLevel[k] = brassLevel;
+        for (float& level : keys.brassLevel[k])
+            level = brassLevel;
     }
 
     if (crescendoLevel < 1.0f)
@@ -446,14 +485,15 @@ void PhaseSyncOsc::findSteadyLevels(SoundingKeys& keys, int k)
         && sameBits(smootherAfter.value, smoother.value))
     {
         keys.stringsSteady[k] = true;
-        keys.stringLevel[k] = stringLevel;
+        for (float& level : keys.stringLevel[k])
+            level = stringLevel;
     }
 }
 
-// One sample of every moving key's envelope, gate and smoothing. Returns
-// whether a key's envelope or gate has come to rest, so that its voices
-// stop.
-bool PhaseSyncOsc::stepKeyLevels(SoundingKeys& keys, float r)
+// One sample of every moving key's envelope, gate and smoothing, the levels
+// of sample t of the run. Returns whether a key's envelope or gate has come
+// to rest, so that its voices stop.
+bool PhaseSyncOsc::stepKeyLevels(SoundingKeys& keys, float r, int t)
 {
     bool voiceStopped = false;
     for (int s = 0; s < keys.steppedCount; ++s)
@@ -465,11 +505,11 @@ bool PhaseSyncOsc::stepKeyLevels(SoundingKeys& keys, float r)
             if (env.stage == AREnvelope::off)
             {
                 env.level = 0.0;
-                keys.brassLevel[k] = 0.0f;
+                keys.brassLevel[k][t] = 0.0f;
             }
             else
             {
-                keys.brassLevel[k] = env.getNextSample();
+                keys.brassLevel[k][t] = env.getNextSample();
                 voiceStopped |= env.stage == AREnvelope::off;
             }
         }
@@ -480,12 +520,12 @@ bool PhaseSyncOsc::stepKeyLevels(SoundingKeys& keys, float r)
             if (gate.stage == StringsKey::off && smoother.value == 0.0f)
             {
                 gate.level = 0.0f;
-                keys.stringLevel[k] = 0.0f;
+                keys.stringLevel[k][t] = 0.0f;
             }
             else
             {
                 const bool gateWasOpen = gate.stage != StringsKey::off;
-                keys.stringLevel[k] = smoother.next(gate.next(r));
+                keys.stringLevel[k][t] = smoother.next(gate.next(r));
                 voiceStopped |= gateWasOpen && gate.stage == StringsKey::off;
             }
         }
@@ -497,6 +537,14 @@ bool PhaseSyncOsc::stepKeyLevels(SoundingKeys& keys, float r)
 // queues them in the batch. A key's brass and 16' voices read the same
 // cycle at the same phase; while their filters are in the same state they
 // play the same samples and share one slot.
+//
+// A voice's phase is (master phase * the key's octave factor) * the voice's
+// factor. Both factors are powers of two (2^-2 .. 2^7) and their product is
+// at least 1, so both products are exact, and the phase equals master phase
+// * (octave factor * voice factor), also exactly: the batch is given that
+// one factor, so that voices on the same pitch class and the same octave
+// (a 16' voice and the 8' voice of the key an octave below) share their
+// row positions.
 void PhaseSyncOsc::queueVoices(SoundingKeys& keys)
 {
     const double t = transpose ? 1.0 : 0.5;
@@ -512,8 +560,9 @@ void PhaseSyncOsc::queueVoices(SoundingKeys& keys)
         const int k = keys.keys[s];
         const bool brassSounds = brassKeyEnv[k].stage != AREnvelope::off;
         const bool stringsSound = stringsKeys[k].stage != StringsKey::off;
-        const double* master = &masterPhase[keyPitchClass[k]];
-        const double keyFactor = keyOctaveFactor[k];
+        const double* master = runPhases[keyPitchClass[k]];
+        const double lowerKeyFactor = keyOctaveFactor[k] * lowerFactor;
+        const double upperKeyFactor = keyOctaveFactor[k] * t;
         const float* cycle16 = cyclesByNote16[keyColumn[k]] + VoiceBatch::cyclePaddingBefore;
         const float* cycle8 = cyclesByNote8[keyColumn[k]] + VoiceBatch::cyclePaddingBefore;
         int brassSlot = VoiceBatch::silentSlot;
@@ -521,8 +570,9 @@ void PhaseSyncOsc::queueVoices(SoundingKeys& keys)
         {
             if (together)
                 brassSlot = slotOrSilence(voiceBatch.addFollowing(*brassOsc[k], brassConstants[k], master,
-                                                                  keyFactor, lowerFactor, cycle16));
+                                                                  lowerKeyFactor, 1.0, cycle16));
             keys.brassKeys[keys.brassCount] = k;
+            keys.brassLevels[keys.brassCount] = keys.brassLevel[k];
             keys.brassSlots[keys.brassCount++] = brassSlot;
         }
         if (stringsSound)
@@ -534,65 +584,82 @@ void PhaseSyncOsc::queueVoices(SoundingKeys& keys)
                     slot16 = brassSlot;
                 else
                     slot16 = slotOrSilence(voiceBatch.addFollowing(*strings16Osc[k], strings16Constants[k], master,
-                                                                   keyFactor, lowerFactor, cycle16));
+                                                                   lowerKeyFactor, 1.0, cycle16));
                 slot8 = slotOrSilence(
-                    voiceBatch.addFollowing(*strings8Osc[k], strings8Constants[k], master, keyFactor, t, cycle8));
+                    voiceBatch.addFollowing(*strings8Osc[k], strings8Constants[k], master, upperKeyFactor, 1.0, cycle8));
             }
             keys.stringsKeys[keys.stringsCount] = k;
+            keys.stringLevels[keys.stringsCount] = keys.stringLevel[k];
             keys.slots16[keys.stringsCount] = slot16;
             keys.slots8[keys.stringsCount++] = slot8;
         }
     }
 }
 
-// Sums in ascending key order. A silent voice would only add zeros, which
-// leave a sum that starts at +0 unchanged, so it is left out.
-PhaseSyncOsc::VoiceSums PhaseSyncOsc::renderVoicesTogether(const SoundingKeys& keys)
+// Sums in ascending key order, for every sample of the run at once: the
+// samples' sums are independent of each other, so the loops over the run
+// become vector code.
+void PhaseSyncOsc::renderVoicesTogether(const SoundingKeys& keys, int run, VoiceSums& sums)
 {
-    voiceBatch.advance();
-    const float* out = voiceBatch.outputs();
-    // One loop for the three sums, so that their chains of additions run
-    // side by side.
-    float brassSum = 0.0f;
-    float sum16 = 0.0f;
-    float sum8 = 0.0f;
-    const int entries = keys.brassCount > keys.stringsCount ? keys.brassCount : keys.stringsCount;
-    for (int s = 0; s < entries; ++s)
+    voiceBatch.advance(run);
+    if (run == 1)
     {
-        if (s < keys.brassCount)
-            brassSum += out[keys.brassSlots[s]] * keys.brassLevel[keys.brassKeys[s]];
-        if (s < keys.stringsCount)
+        // One sample: one loop for the three sums, so that their chains of
+        // additions run side by side.
+        float brassSum = 0.0f;
+        float sum16 = 0.0f;
+        float sum8 = 0.0f;
+        const int entries = keys.brassCount > keys.stringsCount ? keys.brassCount : keys.stringsCount;
+        for (int s = 0; s < entries; ++s)
         {
-            const float level = keys.stringLevel[keys.stringsKeys[s]];
-            sum16 += out[keys.slots16[s]] * level;
-            sum8 += out[keys.slots8[s]] * level;
+            if (s < keys.brassCount)
+                brassSum += voiceBatch.outputsOf(keys.brassSlots[s])[0] * keys.brassLevels[s][0];
+            if (s < keys.stringsCount)
+            {
+                const float level = keys.stringLevels[s][0];
+                sum16 += voiceBatch.outputsOf(keys.slots16[s])[0] * level;
+                sum8 += voiceBatch.outputsOf(keys.slots8[s])[0] * level;
+            }
         }
+        sums.brass[0] = brassSum;
+        sums.strings16[0] = sum16;
+        sums.strings8[0] = sum8;
+        return;
     }
-    return {brassSum, sum16, sum8};
+    for (int t = 0; t < run; ++t)
+        sums.brass[t] = sums.strings16[t] = sums.strings8[t] = 0.0f;
+    voiceBatch.addOutputs(keys.brassCount, keys.brassSlots, keys.brassLevels, sums.brass);
+    voiceBatch.addOutputs(keys.stringsCount, keys.slots16, keys.stringLevels, sums.strings16);
+    voiceBatch.addOutputs(keys.stringsCount, keys.slots8, keys.stringLevels, sums.strings8);
 }
 
 // The same, each voice ticked on its own (the reference the batch is held to).
-PhaseSyncOsc::VoiceSums PhaseSyncOsc::renderVoicesOneByOne(const SoundingKeys& keys)
+void PhaseSyncOsc::renderVoicesOneByOne(const SoundingKeys& keys, int run, VoiceSums& sums)
 {
     const double t = transpose ? 1.0 : 0.5;
     const double lowerFactor = t * 0.5;
-    float brassSum = 0.0f;
-    float sum16 = 0.0f;
-    float sum8 = 0.0f;
-    for (int s = 0; s < keys.brassCount; ++s)
+    for (int i = 0; i < run; ++i)
     {
-        const int k = keys.brassKeys[s];
-        const double phase = masterPhase[keyPitchClass[k]] * keyOctaveFactor[k];
-        brassSum += brassOsc[k]->tickloop(phase * lowerFactor) * keys.brassLevel[k];
+        float brassSum = 0.0f;
+        float sum16 = 0.0f;
+        float sum8 = 0.0f;
+        for (int s = 0; s < keys.brassCount; ++s)
+        {
+            const int k = keys.brassKeys[s];
+            const double phase = runPhases[keyPitchClass[k]][i] * keyOctaveFactor[k];
+            brassSum += brassOsc[k]->tickloop(phase * lowerFactor) * keys.brassLevel[k][i];
+        }
+        for (int s = 0; s < keys.stringsCount; ++s)
+        {
+            const int k = keys.stringsKeys[s];
+            const double phase = runPhases[keyPitchClass[k]][i] * keyOctaveFactor[k];
+            sum16 += strings16Osc[k]->tickloop(phase * lowerFactor) * keys.stringLevel[k][i];
+            sum8 += strings8Osc[k]->tickloop(phase * t) * keys.stringLevel[k][i];
+        }
+        sums.brass[i] = brassSum;
+        sums.strings16[i] = sum16;
+        sums.strings8[i] = sum8;
     }
-    for (int s = 0; s < keys.stringsCount; ++s)
-    {
-        const int k = keys.stringsKeys[s];
-        const double phase = masterPhase[keyPitchClass[k]] * keyOctaveFactor[k];
-        sum16 += strings16Osc[k]->tickloop(phase * lowerFactor) * keys.stringLevel[k];
-        sum8 += strings8Osc[k]->tickloop(phase * t) * keys.stringLevel[k];
-    }
-    return {brassSum, sum16, sum8};
 }
 
 void PhaseSyncOsc::renderBrass(float brassSum)

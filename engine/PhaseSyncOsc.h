@@ -142,6 +142,11 @@ public:
     std::int32_t keyColumn[keyCount] = {}; // table column of each key's voices
 
 private:
+    // Samples rendered together: the tone generator steps its keys' levels
+    // and master phases sample by sample, then advances the voices over the
+    // whole run and sums them, as long as the same voices sound.
+    static constexpr int maxRun = VoiceBatch::maxRun;
+
     // The keys whose levels move in a block, and their voices.
     struct SoundingKeys
     {
@@ -154,13 +159,17 @@ private:
         bool stringsSteady[keyCount] = {};
         int steppedCount = 0;
         int stepped[keyCount] = {};
-        float brassLevel[keyCount] = {};  // this sample's levels, by key
-        float stringLevel[keyCount] = {};
+        // The levels of every sample of the run, by key.
+        float brassLevel[keyCount][maxRun] = {};
+        float stringLevel[keyCount][maxRun] = {};
         // The voices that sound, by section, each in ascending key order:
         // the key and the voice's batch slot.
         int brassCount = 0, stringsCount = 0;
         int brassKeys[keyCount] = {}, stringsKeys[keyCount] = {};
         int brassSlots[keyCount] = {}, slots16[keyCount] = {}, slots8[keyCount] = {};
+        // The level rows of those keys, in the same order.
+        const float* brassLevels[keyCount] = {};
+        const float* stringLevels[keyCount] = {};
     };
 
     // The moving keys, their steady levels and the batch's queue of their
@@ -178,6 +187,9 @@ private:
         keysListed = false;
         voicesQueued = false;
     }
+    // The master phases of every sample of the run, by pitch class: the
+    // phases the voices follow.
+    double runPhases[pitchClasses][maxRun] = {};
 
     void setUpVoice(std::unique_ptr<WvIn>& voice, float (*table)[noteColumns], float rate,
                     float octaveFactor);
@@ -185,16 +197,18 @@ private:
     bool voicesLoaded() const;
     void findMovingKeys(SoundingKeys& keys);
     void findSteadyLevels(SoundingKeys& keys, int k);
-    bool stepKeyLevels(SoundingKeys& keys, float r);
+    bool stepKeyLevels(SoundingKeys& keys, float r, int t);
+    void restartRunWith(SoundingKeys& keys, int t);
     void queueVoices(SoundingKeys& keys);
     // The sounding voices' samples times their keys' levels, summed by
-    // section in ascending key order.
+    // section in ascending key order, for every sample of a run.
     struct VoiceSums
     {
-        float brass, strings16, strings8;
+        float brass[maxRun], strings16[maxRun], strings8[maxRun];
     };
-    VoiceSums renderVoicesTogether(const SoundingKeys& keys);
-    VoiceSums renderVoicesOneByOne(const SoundingKeys& keys);
+    void renderVoicesTogether(const SoundingKeys& keys, int run, VoiceSums& sums);
+    void renderVoicesOneByOne(const SoundingKeys& keys, int run, VoiceSums& sums);
+    void renderRun(int run, const float* modulations, float* strings, float* brass);
     void renderBrass(float brassSum);
     float renderStrings(float sum16, float sum8);
 };

@@ -58,7 +58,7 @@ void WvIn::setNote(int n, bool)
     column = n > 127 ? 127 : (n < 0 ? 0 : n);
 }
 
-double WvIn::wrapPosition(double phase) const
+double WvIn::wrapPosition(double phase, unsigned int lastIndex)
 {
     const double L = static_cast<double>(lastIndex);
     double p = L * phase;
@@ -120,7 +120,7 @@ float WvIn::tickloop(const double& phase)
     if (L == 0)
         return 0.0f;
 
-    const double p = wrapPosition(phase);
+    const double p = wrapPosition(phase, L);
     position = p;
     const unsigned int i = static_cast<unsigned int>(p);
     const double t = p - static_cast<double>(i);

@@ -21,10 +21,11 @@ public:
     // Next output sample for a phase in cycles (not negative, may exceed 1).
     float tickloop(const double& phase);
 
-    // Row position for a phase: L*phase less as many whole cycles of L rows
-    // as bring it to at most L (a phase of exactly 1 reads row L); 0 for a
-    // negative phase, and for one that is not a number or infinite.
-    double wrapPosition(double phase) const;
+    // Row position for a phase in a cycle whose last row is L: L*phase
+    // less as many whole cycles of L rows as bring it to at most L (a phase
+    // of exactly 1 reads row L); 0 for a negative phase, and for one that is
+    // not a number or infinite.
+    static double wrapPosition(double phase, unsigned int lastIndex);
 
     // The four rows that the interpolation around row i reads, for a cycle
     // whose last row is L: before row 0 comes row L, after row L comes row 1.

@@ -69,17 +69,22 @@ StyledTextAppender::~StyledTextAppender()
             runs.add (static_cast<Run*> (run));
         setAside.clear();
         forgetLength (editor);
+    }
 
-        // The editor gives the first line the height of its current font when
-        // it lays the text out, and it last did so at the last insertion.
-        if (inserted)
-        {
-            const auto font = editor.getFont();
-            editor.setFont (lastInsertedFont);
-            TextChange::announce (editor);
-            editor.setFont (font);
-            editor.repaint();
-        }
+    // Inserting lays the whole text out, even when nothing goes in, and the
+    // editor then gives the first line the height of its current font (as it
+    // does whenever it measures or paints the text). Inserted piece by
+    // piece, the text is last laid out with the last piece, empty or not, in
+    // the font current then: the same layout, once. Laid out in the font of
+    // the last piece that held text, the text would be measured for a first
+    // line of another height than the one painted.
+    if (appended)
+    {
+        const auto font = editor.getFont();
+        editor.setFont (fontOfLastPiece);
+        TextChange::announce (editor);
+        editor.setFont (font);
+        editor.repaint();
     }
 
     editor.moveCaretToEnd();
@@ -91,10 +96,13 @@ StyledTextAppender::~StyledTextAppender()
 
 void StyledTextAppender::append (const juce::String& text)
 {
+    const auto font = editor.getFont();
+    appended = true;
+    fontOfLastPiece = font;
+
     if (text.isEmpty())
         return;
 
-    const auto font = editor.getFont();
     const auto colour = editor.findColour (juce::TextEditor::textColourId);
 
     // A carriage return and a line feed that go in together become one line
@@ -129,8 +137,6 @@ void StyledTextAppender::flush()
     editor.setColour (juce::TextEditor::textColourId, pendingColour);
 
     insertAlone (text);
-    inserted = true;
-    lastInsertedFont = pendingFont;
 
     editor.setFont (font);
     editor.setColour (juce::TextEditor::textColourId, colour);

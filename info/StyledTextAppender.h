@@ -20,8 +20,9 @@
 // Every piece still goes in through the editor's insertTextAtCaret with the
 // editor's own font and colour, so an input filter sees each one, and line
 // ends and the joining of runs that look alike work as with plain
-// insertions. Afterwards the caret is at the end and the view is scrolled
-// where it was.
+// insertions. Afterwards the text is laid out as after inserting the last
+// piece (even an empty one) in the font current when it was given, the caret
+// is at the end and the view is scrolled where it was.
 class StyledTextAppender
 {
 public:
@@ -52,8 +53,8 @@ private:
     juce::Font pendingFont;
     juce::Colour pendingColour;
 
-    bool inserted = false;
-    juce::Font lastInsertedFont;
+    bool appended = false;
+    juce::Font fontOfLastPiece;
 
     // The editor's runs of text set aside, in order (owned by the editor).
     std::vector<void*> setAside;

@@ -13,6 +13,12 @@ EditPanel::EditPanel (int width, int height, int firstRow, int lastRow)
     boxWidth = width - 160;
     boxHeight = height - 200;
 
+    gestures.onGesture = [this] (int row, bool starting)
+    {
+        if (onParameterGesture)
+            onParameterGesture (row, starting);
+    };
+
     for (int row = firstRow; row <= lastRow; ++row)
         addParameter (row);
 }
@@ -37,9 +43,14 @@ void EditPanel::addParameter (int row)
     const int maxValue = def.maxValue;
     slider->onValueChange = [this, row, maxValue, slider]
     {
-        if (onParameterChange)
-            onParameterChange (row, (float) slider->getValue() / (float) maxValue);
+        gestures.change (row, [&]
+        {
+            if (onParameterChange)
+                onParameterChange (row, (float) slider->getValue() / (float) maxValue);
+        });
     };
+    slider->onDragStart = [this, row] { gestures.begin (row); };
+    slider->onDragEnd = [this, row] { gestures.end (row); };
 
     slider->colour = juce::Colour (def.panelColour);
     addAndMakeVisible (slider);

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "ui/ChangeGestures.h"
 #include "ui/CompositeSlider.h"
 
 // The overlay that edits the parameters without a control on the front panel.
@@ -12,8 +13,10 @@
 //
 // The owner fades it in and gives it the keyboard focus; the panel fades
 // itself out on Escape or on a click outside the box. It holds no parameter
-// state: changes go out through onParameterChange, and the owner writes the
-// current value and readout back with Update.
+// state: changes go out through onParameterChange, each between the start
+// and the end of a change gesture (onParameterGesture; a drag is one
+// gesture), and the owner writes the current value and readout back with
+// Update.
 class EditPanel : public juce::Component,
                   public juce::KeyListener
 {
@@ -43,6 +46,9 @@ public:
     juce::Rectangle<int> getBoxBounds() const { return { boxX, boxY, boxWidth, boxHeight }; }
 
     std::function<void (int row, float normalisedValue)> onParameterChange;
+    // True when the user starts changing the row's control, false when he
+    // stops; every onParameterChange of the row comes in between.
+    std::function<void (int row, bool starting)> onParameterGesture;
     juce::OwnedArray<CompositeSlider> sliders;
     int nextX = 100;
     int nextY = 150;
@@ -53,6 +59,8 @@ public:
 
 private:
     void fadeOut();
+
+    ChangeGestures gestures;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditPanel)
 };

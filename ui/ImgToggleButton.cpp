@@ -1,5 +1,7 @@
 #include "ui/ImgToggleButton.h"
 
+#include "ui/RepaintWhenPictureChanges.h"
+
 ImgToggleButton::ImgToggleButton (const juce::Image& strip, bool isLatching, int numFrames)
     : latching (isLatching),
       filmStrip (strip),
@@ -10,6 +12,11 @@ ImgToggleButton::ImgToggleButton (const juce::Image& strip, bool isLatching, int
         frameWidth = filmStrip.getWidth();
         frameHeight = filmStrip.getHeight() / frameCount;
     }
+    preparedFrames.resize ((size_t) frameCount);
+
+    // The picture is the frame shown; the framework also asks for a repaint
+    // whenever the mouse enters or leaves, which changes no frame.
+    setCachedComponentImage (new RepaintWhenPictureChanges (*this, [this] { return (juce::int64) frameToShow(); }));
 }
 
 int ImgToggleButton::frameForToggleState() const
@@ -17,19 +24,24 @@ int ImgToggleButton::frameForToggleState() const
     return (getToggleState() ? 1 : 0) * (frameCount - 1);
 }
 
+int ImgToggleButton::frameToShow() const
+{
+    // A latching button at rest follows the toggle state, which the owner
+    // may set without a click.
+    return latching && ! mouseIsDown ? frameForToggleState() : currentFrame;
+}
+
 void ImgToggleButton::paint (juce::Graphics& g)
 {
-    int frame = currentFrame;
+    const int frame = frameToShow();
+    currentFrame = frame;
 
-    if (latching && ! mouseIsDown)
-    {
-        // Follows the toggle state, which the owner may set without a click.
-        frame = frameForToggleState();
-        currentFrame = frame;
-    }
+    const juce::Rectangle<int> area (0, frame * frameHeight, frameWidth, frameHeight);
 
-    g.drawImage (filmStrip, 0, 0, frameWidth, frameHeight,
-                 0, frame * frameHeight, frameWidth, frameHeight);
+    if (frame >= 0 && frame < (int) preparedFrames.size())
+        preparedFrames[(size_t) frame].draw (g, *this, filmStrip, area, {});
+    else if (filmStrip.isValid())
+        g.drawImageAt (filmStrip.getClippedImage (area), 0, 0);
 }
 
 void ImgToggleButton::mouseDown (const juce::MouseEvent& event)

@@ -2,6 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
+#include "ui/PreparedPicture.h"
+
 // A button drawn from a film strip with one frame per state.
 //
 // Latching (the panel's switches): each click flips the toggle state, which
@@ -31,6 +35,10 @@ public:
 
 private:
     int frameForToggleState() const;
+    int frameToShow() const;
+
+    // One for each frame, each kept ready once drawn.
+    std::vector<PreparedPicture> preparedFrames;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ImgToggleButton)
 };

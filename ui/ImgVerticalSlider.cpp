@@ -1,11 +1,20 @@
 #include "ui/ImgVerticalSlider.h"
 
+#include "ui/RepaintWhenPictureChanges.h"
+
 ImgVerticalSlider::ImgVerticalSlider()
 {
     setSliderStyle (juce::Slider::LinearVertical);
     setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     setRange (0.0, 1.0, 0.0);
     setSliderSnapsToMousePosition (false);
+
+    // The picture is the knob at its place; the framework also asks for a
+    // repaint at every change of the value.
+    setCachedComponentImage (new RepaintWhenPictureChanges (*this, [this]
+    {
+        return knobImage.isValid() ? (juce::int64) getKnobY() + ((juce::int64) getHeight() << 32) : -1;
+    }));
 }
 
 void ImgVerticalSlider::setKnobImage (const juce::Image& image)
@@ -21,6 +30,7 @@ void ImgVerticalSlider::setKnobImage (const juce::Image& image)
     if (knobTravel > 0)
         setMouseDragSensitivity (knobTravel);
 
+    preparedKnobs.assign ((size_t) juce::jmax (0, knobTravel) + 1, PreparedPicture());
     repaint();
 }
 
@@ -35,7 +45,13 @@ void ImgVerticalSlider::paint (juce::Graphics& g)
     if (! knobImage.isValid())
         return;
 
-    g.drawImageAt (knobImage, 0, getKnobY());
+    const int y = getKnobY();
+    const auto place = juce::AffineTransform::translation (0.0f, (float) y);
+
+    if (y >= 0 && y < (int) preparedKnobs.size())
+        preparedKnobs[(size_t) y].draw (g, *this, knobImage, knobImage.getBounds(), place);
+    else
+        g.drawImageTransformed (knobImage, place);
 }
 
 juce::String ImgVerticalSlider::getTextFromValue (double)

@@ -2,6 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
+#include "ui/PreparedPicture.h"
+
 // A vertical fader drawn as a knob picture over the panel photograph, which
 // already shows the slot and the scale. Value 1.0 puts the knob at the top of
 // the component, 0.0 at the bottom.
@@ -29,5 +33,8 @@ public:
     int knobTravel = 0;
 
 private:
+    // One for each place the knob can take, each kept ready once drawn.
+    std::vector<PreparedPicture> preparedKnobs;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ImgVerticalSlider)
 };

@@ -27,6 +27,14 @@ KeyboardCustom::KeyboardCustom (juce::MidiKeyboardState& keyboardState, Orientat
       state (keyboardState)
 {
     setWantsKeyboardFocus (false);
+    setOpaque (true);
+
+    // The framework's keyboard looks at the state 20 times a second in case
+    // another thread changed it; here only the message thread does, and its
+    // changes are drawn as they come. Its timer is a private base class,
+    // which only a C-style cast may name.
+    ((juce::Timer*) this)->stopTimer();
+
     setKeyWidth (41.0f);
     setKeyRange (36, 84);
     keyOffsets = { { 0.0f, 23.0f, 1.0f, 75.0f, 2.0f, 3.0f, 146.0f, 4.0f, 192.0f, 5.0f, 238.0f, 6.0f } };
@@ -97,6 +105,7 @@ void KeyboardCustom::setKeyRange (int low, int high)
     rangeStart = juce::jlimit (0, 127, low);
     rangeEnd = juce::jlimit (rangeStart, 127, high);
     setAvailableRange (rangeStart, rangeEnd);
+    preparedKeys.assign ((size_t) (rangeEnd - rangeStart + 1), {});
 }
 
 bool KeyboardCustom::isKeyOn (int midiNoteNumber) const
@@ -135,60 +144,82 @@ juce::Range<float> KeyboardCustom::getKeyPosition (int midiNoteNumber, float tar
     return { start, start + blackKeyWidth * scale };
 }
 
+juce::Rectangle<int> KeyboardCustom::getKeyPictureBounds (int midiNoteNumber) const
+{
+    if (juce::MidiMessage::isMidiNoteBlack (midiNoteNumber))
+        return { getBlackKeyX (midiNoteNumber), 0, (int) blackKeyWidth, blackKeyPictureHeight };
+
+    return getRectangleForKey (midiNoteNumber).getSmallestIntegerContainer();
+}
+
+void KeyboardCustom::drawKey (juce::Graphics& g, int note)
+{
+    const auto& picture = pictureFor (note);
+    const bool down = isKeyOn (note);
+    const auto& frame = down ? picture.second : picture.first;
+    auto& prepared = preparedKeys[(size_t) (note - rangeStart)][down ? 1 : 0];
+
+    if (juce::MidiMessage::isMidiNoteBlack (note))
+    {
+        prepared.draw (g, *this, frame, frame.getBounds(),
+                       juce::AffineTransform::translation ((float) getBlackKeyX (note), 0.0f));
+        return;
+    }
+
+    // The pressed frame is a row shorter and is stretched to the key.
+    const auto placement = juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+                               .getTransformToFit (frame.getBounds().toFloat(), getRectangleForKey (note));
+    prepared.draw (g, *this, frame, frame.getBounds(), placement);
+}
+
 void KeyboardCustom::paint (juce::Graphics& g)
 {
     g.fillAll (findColour (juce::MidiKeyboardComponent::blackNoteColourId));
 
-    for (int note = rangeStart; note <= rangeEnd; ++note)
-    {
-        if (juce::MidiMessage::isMidiNoteBlack (note))
-            continue;
+    // Only the keys in the area being repainted: a key change repaints its
+    // own key and the parts of its neighbours that lie in it.
+    const auto clip = g.getClipBounds();
 
-        const auto& picture = pictureFor (note);
-        // The pressed frame is a row shorter and is stretched to the key.
-        g.drawImage (isKeyOn (note) ? picture.second : picture.first,
-                     getRectangleForKey (note));
-    }
+    for (int note = rangeStart; note <= rangeEnd; ++note)
+        if (! juce::MidiMessage::isMidiNoteBlack (note) && clip.intersects (getKeyPictureBounds (note)))
+            drawKey (g, note);
 
     // Black keys after all white keys, so that they lie on top.
     for (int note = rangeStart; note <= rangeEnd; ++note)
-    {
-        if (! juce::MidiMessage::isMidiNoteBlack (note))
-            continue;
+        if (juce::MidiMessage::isMidiNoteBlack (note) && clip.intersects (getKeyPictureBounds (note)))
+            drawKey (g, note);
+}
 
-        const auto& picture = pictureFor (note);
-        g.drawImageAt (isKeyOn (note) ? picture.second : picture.first,
-                       getBlackKeyX (note), 0);
+void KeyboardCustom::checkKey (int note)
+{
+    if (note < rangeStart || note > rangeEnd)
+        return;
+
+    const bool isOn = isKeyOn (note);
+
+    if (keysDrawnDown[(size_t) note] != isOn)
+    {
+        keysDrawnDown[(size_t) note] = isOn;
+        repaint (getKeyPictureBounds (note));
     }
 }
 
 void KeyboardCustom::timerCallback()
 {
-    if (! shouldCheckState)
-        return;
-
-    shouldCheckState = false;
-
     for (int note = rangeStart; note <= rangeEnd; ++note)
-    {
-        const bool isOn = isKeyOn (note);
-
-        if (keysDrawnDown[(size_t) note] != isOn)
-        {
-            keysDrawnDown[(size_t) note] = isOn;
-            repaint();
-        }
-    }
+        checkKey (note);
 }
 
-void KeyboardCustom::handleNoteOn (juce::MidiKeyboardState*, int, int, float)
+void KeyboardCustom::handleNoteOn (juce::MidiKeyboardState*, int, int midiNoteNumber, float)
 {
-    shouldCheckState = true;
+    jassert (juce::MessageManager::existsAndIsCurrentThread());
+    checkKey (midiNoteNumber);
 }
 
-void KeyboardCustom::handleNoteOff (juce::MidiKeyboardState*, int, int, float)
+void KeyboardCustom::handleNoteOff (juce::MidiKeyboardState*, int, int midiNoteNumber, float)
 {
-    shouldCheckState = true;
+    jassert (juce::MessageManager::existsAndIsCurrentThread());
+    checkKey (midiNoteNumber);
 }
 
 void KeyboardCustom::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)

@@ -6,6 +6,9 @@
 #include <bitset>
 #include <cstdint>
 #include <utility>
+#include <vector>
+
+#include "ui/PreparedPicture.h"
 
 // The on-screen keyboard: the framework's keyboard component with every key
 // drawn from a photograph. Each key picture is a strip of two frames, the key
@@ -13,9 +16,11 @@
 // component's own behaviour; only the drawing, the redraw check and the
 // mouse wheel are replaced.
 //
-// Note callbacks only mark the keyboard for checking; the framework's 20 Hz
-// timer then compares the keyboard state with what was last drawn, so a key
-// change shows within one timer period.
+// A note change repaints that key alone, at once: the keyboard state is only
+// changed on the message thread here (the panel's mouse playing and its
+// mirroring of incoming MIDI), so the keyboard needs no timer of its own and
+// the framework's is stopped. Key pictures are drawn through PreparedPicture,
+// so painting them is a plain copy at any scale.
 class KeyboardCustom : public juce::MidiKeyboardComponent
 {
 public:
@@ -38,6 +43,8 @@ public:
     void setKeyRange (int low, int high);
 
     void paint (juce::Graphics& g) override;
+    // Compares every key with what was last drawn and repaints those that
+    // differ (the note callbacks do it key by key).
     void timerCallback() override;
     void handleNoteOn (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float velocity) override;
     void handleNoteOff (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float velocity) override;
@@ -51,6 +58,9 @@ public:
 
     // Where paint puts the black key's picture, in component pixels.
     int getBlackKeyX (int midiNoteNumber) const;
+
+    // The area a key's picture covers, in component pixels.
+    juce::Rectangle<int> getKeyPictureBounds (int midiNoteNumber) const;
 
     // The picture pair paint uses for a key.
     const KeyPicture& pictureFor (int midiNoteNumber) const;
@@ -75,8 +85,14 @@ public:
     int midiInChannelMask = 0xFFFF;
     std::array<std::uint8_t, 7> whiteSemitones { { 0, 2, 4, 5, 7, 9, 11 } };
     std::array<std::uint8_t, 5> blackSemitones { { 1, 3, 6, 8, 10 } };
-    bool shouldCheckState = false;
 
 private:
+    // Repaints the key if the state now differs from what was drawn.
+    void checkKey (int midiNoteNumber);
+    void drawKey (juce::Graphics& g, int midiNoteNumber);
+
+    // Released and pressed picture of every key in the range, kept ready.
+    std::vector<std::array<PreparedPicture, 2>> preparedKeys;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyboardCustom)
 };

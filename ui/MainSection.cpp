@@ -93,13 +93,31 @@ MainSection::MainSection (VorsanTembrolinAudioProcessor& owner)
 
     addParameterExtra();
 
+    gestures.onGesture = [this] (int row, bool starting)
+    {
+        if (starting)
+            processor.params[row]->beginChangeGesture();
+        else
+            processor.params[row]->endChangeGesture();
+    };
+
     // Room for a good burst of incoming notes before the buffer has to grow.
     incomingMidi.ensureSize (4096);
-    startTimer (activeMidiInterval);
+
+    // What was played before the panel opened is not shown: the keyboard
+    // starts with every key up.
+    processor.midiDisplayBuffer.discard();
+
+    watchedHandle = processor.midiDisplayBuffer.getWakeHandle();
+    if (watchedHandle >= 0)
+        juce::LinuxEventLoop::registerFdCallback (watchedHandle, [this] (int) { midiArrived(); });
+    processor.midiDisplayBuffer.askForWakeUp();
 }
 
 MainSection::~MainSection()
 {
+    if (watchedHandle >= 0)
+        juce::LinuxEventLoop::unregisterFdCallback (watchedHandle);
     stopTimer();
     keyboardState.removeListener (this);
 }
@@ -151,53 +169,91 @@ void MainSection::sliderValueChanged (juce::Slider* slider)
 {
     const int row = getIntParamIdFromTextId (slider->getComponentID());
 
-    if (row >= 0)
-        processor.params[row]->setValueNotifyingHost ((float) slider->getValue());
+    gestures.change (row, [&] { processor.params[row]->setValueNotifyingHost ((float) slider->getValue()); });
+}
+
+void MainSection::sliderDragStarted (juce::Slider* slider)
+{
+    gestures.begin (getIntParamIdFromTextId (slider->getComponentID()));
+}
+
+void MainSection::sliderDragEnded (juce::Slider* slider)
+{
+    gestures.end (getIntParamIdFromTextId (slider->getComponentID()));
 }
 
 void MainSection::buttonClicked (juce::Button* button)
 {
     const int row = getIntParamIdFromTextId (button->getComponentID());
 
-    if (row >= 0)
-        processor.params[row]->setValueNotifyingHost (button->getToggleState() ? 1.0f : 0.0f);
+    gestures.change (row, [&] { processor.params[row]->setValueNotifyingHost (button->getToggleState() ? 1.0f : 0.0f); });
 }
 
 //==============================================================================
 // Keys played on screen always go out on channel 1 at full velocity.
 void MainSection::handleNoteOn (juce::MidiKeyboardState*, int, int midiNoteNumber, float)
 {
+    keysFromScreen[(size_t) (midiNoteNumber & 127)] = true;
     processor.ProcessMidiMessage (juce::MidiMessage (0x90, midiNoteNumber, 127));
 }
 
 void MainSection::handleNoteOff (juce::MidiKeyboardState*, int, int midiNoteNumber, float)
 {
+    keysFromScreen[(size_t) (midiNoteNumber & 127)] = false;
     processor.ProcessMidiMessage (juce::MidiMessage (0x80, midiNoteNumber, 127));
+}
+
+void MainSection::midiArrived()
+{
+    // The processor signals once per request, so the panel is not woken
+    // again for every block while the timer follows the stream.
+    processor.midiDisplayBuffer.acknowledgeWakeUp();
+
+    // The first keys after a quiet spell are painted at once rather than at
+    // the window's next repaint tick; those that follow are left to it.
+    if (showIncomingMidi())
+        if (auto* peer = getPeer())
+            peer->performAnyPendingRepaintsNow();
+
+    if (! isTimerRunning())
+        startTimer (midiFollowInterval);
 }
 
 void MainSection::timerCallback()
 {
-    processor.takeMidiDisplayEvents (incomingMidi);
-
-    // Every tick wakes two threads, which a 1 ms timer does a thousand times
-    // a second: after a quarter second without MIDI the panel looks less
-    // often, and the first event brings the fast pace back. The keyboard
-    // redraws only every 50 ms in any case.
-    if (incomingMidi.isEmpty())
-    {
-        if (getTimerInterval() == activeMidiInterval && ++emptyTicks >= ticksBeforeQuiet)
-            startTimer (quietMidiInterval);
+    if (showIncomingMidi())
         return;
-    }
 
-    emptyTicks = 0;
-    if (getTimerInterval() != activeMidiInterval)
-        startTimer (activeMidiInterval);
+    // Quiet again: from now on the processor wakes the panel. What came in
+    // between the last look and the request is looked at here.
+    stopTimer();
+    processor.midiDisplayBuffer.askForWakeUp();
+    showIncomingMidi();
+}
+
+bool MainSection::showIncomingMidi()
+{
+    const bool dropped = processor.takeMidiDisplayEvents (incomingMidi);
 
     for (const auto event : incomingMidi)
         applyIncomingMidi (event.getMessage());
 
+    if (dropped)
+        releaseKeysFromMidi();
+
+    const bool any = ! incomingMidi.isEmpty() || dropped;
     incomingMidi.clear();
+    return any;
+}
+
+void MainSection::releaseKeysFromMidi()
+{
+    keyboardState.removeListener (this);
+    for (int channel = 1; channel <= 16; ++channel)
+        for (int note = 0; note < 128; ++note)
+            if (keyboardState.isNoteOn (channel, note) && ! (channel == 1 && keysFromScreen[(size_t) note]))
+                keyboardState.noteOff (channel, note, 0.0f);
+    keyboardState.addListener (this);
 }
 
 void MainSection::applyIncomingMidi (const juce::MidiMessage& message)
@@ -225,5 +281,5 @@ void MainSection::mouseDown (const juce::MouseEvent& event)
 
 void MainSection::paint (juce::Graphics& g)
 {
-    g.drawImageAt (background, 0, 0);
+    preparedBackground.draw (g, *this, background, background.getBounds(), {});
 }

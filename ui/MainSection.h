@@ -3,13 +3,16 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <array>
+#include <bitset>
 #include <functional>
 #include <memory>
 
 #include "core/PluginProcessor.h"
+#include "ui/ChangeGestures.h"
 #include "ui/ImgToggleButton.h"
 #include "ui/ImgVerticalSlider.h"
 #include "ui/KeyboardCustom.h"
+#include "ui/PreparedPicture.h"
 #include "ui/StaticImage.h"
 
 // The instrument's front panel: the panel photograph with image-drawn faders
@@ -18,7 +21,8 @@
 //
 // Every control carries its parameter's catalogue identifier as component ID;
 // the panel finds controls and parameters through that identifier alone.
-// Controls send their changes straight to the parameters; the way back is
+// Controls send their changes straight to the parameters, each user change
+// wrapped in a change gesture (a drag is one gesture); the way back is
 // Update, called by the main window's poll without notifications, so nothing
 // echoes. Keys played with the mouse go to the processor as notes; incoming
 // MIDI, handed over by the processor, is only mirrored on the keyboard.
@@ -51,16 +55,20 @@ public:
     static int getIntParamIdFromTextId (const juce::String& id);
 
     void sliderValueChanged (juce::Slider* slider) override;
+    void sliderDragStarted (juce::Slider* slider) override;
+    void sliderDragEnded (juce::Slider* slider) override;
     void buttonClicked (juce::Button* button) override;
     void handleNoteOn (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float velocity) override;
     void handleNoteOff (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float velocity) override;
 
-    // Mirrors the MIDI events that reached the processor since the last tick:
-    // every millisecond while MIDI arrives, every ten after a quiet spell.
+    // Mirrors on the keyboard the MIDI events that reached the processor
+    // since the last look; true if there were any. The processor wakes the
+    // panel when MIDI arrives after a quiet spell; while it keeps coming the
+    // timer looks every few milliseconds, and stops at the first look that
+    // finds nothing. Nothing runs while no MIDI comes.
+    bool showIncomingMidi();
     void timerCallback() override;
-    static constexpr int activeMidiInterval = 1;
-    static constexpr int quietMidiInterval = 10;
-    static constexpr int ticksBeforeQuiet = 250;
+    static constexpr int midiFollowInterval = 5;
 
     void mouseDown (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
@@ -78,12 +86,21 @@ private:
     // Value bubble, readout and double-click reset for every fader.
     void addParameterExtra();
     void applyIncomingMidi (const juce::MidiMessage& message);
+    // Copies were dropped: lets go of every key shown from MIDI.
+    void releaseKeysFromMidi();
+    // The processor's wake-up: MIDI arrived after a quiet spell.
+    void midiArrived();
 
+    ChangeGestures gestures;
     juce::Image background;
-    // The events taken from the processor on each tick; its storage is kept,
-    // so ticks do not allocate once it has grown.
+    PreparedPicture preparedBackground;
+    // The events taken from the processor; its storage is kept, so taking
+    // does not allocate once it has grown.
     juce::MidiBuffer incomingMidi;
-    int emptyTicks = 0;
+    // Keys held with the mouse (channel 1), which MIDI never releases
+    // except by an all-notes-off.
+    std::bitset<128> keysFromScreen;
+    int watchedHandle = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainSection)
 };

@@ -40,7 +40,7 @@ MainWindow::MainWindow (VorsanTembrolinAudioProcessor& owner,
 
     // 6. The news strip over the left of the header. Loading its record may
     //    start a check at once.
-    newsFeed = std::make_unique<NewsFeedClient> (processor.dataFolder, processor.systemQuery,
+    newsFeed = std::make_unique<NewsFeedClient> (processor.dataFolder, processor.makeSystemQuery(),
                                                  brandNewsAddress, makerNewsAddress);
     newsFeed->setBounds (40, 0, 800, 64);
     addAndMakeVisible (*newsFeed);
@@ -57,6 +57,7 @@ MainWindow::MainWindow (VorsanTembrolinAudioProcessor& owner,
     editPanel->setTopLeftPosition (0, 0);
     addChildComponent (*editPanel);
     editPanel->onParameterChange = [this] (int index, float value) { setParameterFromEditPanel (index, value); };
+    editPanel->onParameterGesture = [this] (int index, bool starting) { setParameterGestureFromEditPanel (index, starting); };
 
     // 9. The about screen.
     aboutScreen.setBounds (0, 0, designWidth, designHeight);
@@ -96,6 +97,11 @@ void MainWindow::timerCallback()
         // Setting the opacity it already has repaints nothing, so the lamp is
         // only redrawn when it turns on or off.
         mainSection->modLamp->setAlpha (processor.getModulationValue() > 0.0f ? 1.0f : 0.0f);
+
+        // The processor wakes the panel when MIDI arrives, through a file
+        // descriptor that the message loop watches; should a host's loop not
+        // watch it, the keyboard still follows at this pace.
+        mainSection->showIncomingMidi();
     }
 
     if (editPanel != nullptr)
@@ -123,6 +129,17 @@ void MainWindow::setParameterFromEditPanel (int index, float normalisedValue)
         return;
 
     processor.params[index]->setValueNotifyingHost (normalisedValue);
+}
+
+void MainWindow::setParameterGestureFromEditPanel (int index, bool starting)
+{
+    if (index < 0 || index >= NumFxParams)
+        return;
+
+    if (starting)
+        processor.params[index]->beginChangeGesture();
+    else
+        processor.params[index]->endChangeGesture();
 }
 
 void MainWindow::showAboutScreen()

@@ -48,6 +48,8 @@ public:
     // Sets a parameter from the edit panel (onParameterChange); an index
     // outside the catalogue does nothing.
     void setParameterFromEditPanel (int index, float normalisedValue);
+    // Starts or ends a change gesture on a parameter (onParameterGesture).
+    void setParameterGestureFromEditPanel (int index, bool starting);
     // Writes the about text and fades the about screen in on top of
     // everything (the panel's name plate and the help menu's "About").
     void showAboutScreen();

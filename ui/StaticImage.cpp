@@ -20,6 +20,5 @@ void StaticImage::paint (juce::Graphics& g)
         return;
     }
 
-    g.drawImage (image, 0, 0, frameWidth, frameHeight,
-                 0, frameIndex * frameHeight, frameWidth, frameHeight);
+    prepared.draw (g, *this, image, { 0, frameIndex * frameHeight, frameWidth, frameHeight }, {});
 }

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/PreparedPicture.h"
+
 // Shows one frame of a film strip at its own size (the modulation lamp, the
 // header and cables masks). Like any component it takes the clicks that land
 // on it, so it shields whatever lies beneath.
@@ -19,5 +21,7 @@ public:
     int frameHeight = 0;
 
 private:
+    PreparedPicture prepared;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StaticImage)
 };

@@ -166,5 +166,5 @@ TEST (Allocation, ProcessBlockDoesNotAllocateWhenNobodyTakesTheMidiCopies)
         processor.processBlock (buffer, midi);
     }
     EXPECT_EQ (counter.count(), 0);
-    EXPECT_LE (processor.midiDisplayBuffer.data.size(), VorsanTembrolinAudioProcessor::midiDisplayCapacity);
+    EXPECT_LE (processor.midiDisplayBuffer.getNumQueued(), MidiDisplayQueue::capacity);
 }

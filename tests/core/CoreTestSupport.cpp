@@ -33,6 +33,13 @@ std::vector<float> renderBlock (VorsanTembrolinAudioProcessor& processor, int nu
     return renderBlock (processor, numSamples, none);
 }
 
+void applyHandedOver (VorsanTembrolinAudioProcessor& processor)
+{
+    // A block takes a bounded share of a full queue.
+    for (std::uint32_t block = 0; block <= EngineInbox<>::capacity / EngineInbox<>::maxPerDrain; ++block)
+        renderBlock (processor, 0);
+}
+
 std::vector<float> renderEngine (VorsanSynth& engine, int count)
 {
     std::vector<float> out;

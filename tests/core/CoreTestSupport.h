@@ -16,5 +16,9 @@ std::vector<float> renderBlock (VorsanTembrolinAudioProcessor& processor, int nu
                                 juce::MidiBuffer& midi);
 std::vector<float> renderBlock (VorsanTembrolinAudioProcessor& processor, int numSamples);
 
+// Blocks of no samples: everything other threads handed to the engine
+// (notes, parameter values) reaches it, and nothing is rendered.
+void applyHandedOver (VorsanTembrolinAudioProcessor& processor);
+
 // `count` samples straight from an engine.
 std::vector<float> renderEngine (VorsanSynth& engine, int count);

@@ -123,6 +123,7 @@ TEST (KvoParameter, SetValueForwardsTheTruncatedRawValueToTheEngine)
         SCOPED_TRACE (testing::Message() << "row " << c.row << " value " << c.value);
         processor.params[c.row]->setValueNotifyingHost (c.value);
         EXPECT_EQ (processor.params[c.row]->getValue(), c.value);
+        applyHandedOver (processor);
         EXPECT_EQ (processor.synth->lastValue[c.row], c.expectedRaw);
     }
 }
@@ -134,12 +135,15 @@ TEST (KvoParameter, OutOfRangeValuesAreStoredButDoNotReachTheEngine)
 
     master->setValue (2.0f);    // raw 254
     EXPECT_EQ (master->getValue(), 2.0f);
+    applyHandedOver (processor);
     EXPECT_EQ (processor.synth->lastValue[19], 127);
 
     master->setValue (-0.5f);   // raw -63
     EXPECT_EQ (master->getValue(), -0.5f);
+    applyHandedOver (processor);
     EXPECT_EQ (processor.synth->lastValue[19], 127);
 
     master->setValue (std::numeric_limits<float>::infinity());
+    applyHandedOver (processor);
     EXPECT_EQ (processor.synth->lastValue[19], 127);
 }

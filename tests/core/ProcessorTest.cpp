@@ -52,9 +52,10 @@ TEST (Processor, AnswersTheFrameworksQuestions)
     EXPECT_FALSE (processor.busy.load());
     EXPECT_EQ (processor.engineSampleRate, 44100.0f);
     EXPECT_TRUE (processor.dataFolder.endsWith ("/Vorsan/VorsanTembrolin/"));
-    EXPECT_TRUE (processor.systemQuery.startsWith ("&osnm="));
+    const auto query = VorsanTembrolinAudioProcessor::makeSystemQuery();
+    EXPECT_TRUE (query.startsWith ("&osnm="));
     for (auto key : { "&cpuv=", "&cpum=", "&cpun=", "&cpus=", "&mems=", "&lang=", "&locl=", "&sres=" })
-        EXPECT_TRUE (processor.systemQuery.contains (key)) << key;
+        EXPECT_TRUE (query.contains (key)) << key;
 }
 
 TEST (Processor, DataFolderIsInTheUsersApplicationDataFolder)
@@ -144,6 +145,41 @@ TEST (Processor, At96kEachEngineSampleIsHeldForTwoOutputSamples)
     // The comparison means something only if the sound moves.
     EXPECT_NE (engineSamples.front(), engineSamples.back());
     EXPECT_TRUE (hasSound (engineSamples));
+}
+
+// At every multiple of an engine rate, blocks of any length hold each engine
+// sample for the whole of its output samples, block after block, as the
+// engine played one sample at a time would.
+TEST (Processor, HeldRatesGiveTheEngineSamplesOfSingleCallsInBlocksOfAnyLength)
+{
+    struct Case { double rate; float engineRate; int step; };
+    for (const auto& c : { Case { 88200, 44100.0f, 2 }, Case { 96000, 48000.0f, 2 },
+                           Case { 192000, 48000.0f, 4 }, Case { 352800, 44100.0f, 8 } })
+    {
+        SCOPED_TRACE (c.rate);
+        VorsanTembrolinAudioProcessor processor;
+        processor.prepareToPlay (c.rate, 512);
+        auto reference = makeDefaultEngine (c.engineRate);
+
+        juce::MidiBuffer midi;
+        midi.addEvent (noteOn (60), 0);
+        midi.addEvent (noteOn (79), 1);
+        reference->NoteOn (60, 100);
+        reference->NoteOn (79, 100);
+
+        std::vector<float> got, want;
+        for (int length : { 1, 5, 7, 33, 512, 8, 1023, 3, 4096 })
+        {
+            auto block = renderBlock (processor, length, midi);
+            midi.clear();
+            got.insert (got.end(), block.begin(), block.end());
+            const auto engine = renderEngine (*reference, (length + c.step - 1) / c.step);
+            for (int j = 0; j < length; ++j)
+                want.push_back (engine[(size_t) (j / c.step)]);
+        }
+        EXPECT_EQ (got, want);
+        EXPECT_TRUE (hasSound (got));
+    }
 }
 
 TEST (Processor, RatesBelowTheEngineRateRenderEverySample)
@@ -256,22 +292,23 @@ TEST (Processor, OnScreenKeysPlayThroughProcessMidiMessage)
 TEST (Processor, SetParameterChecksTheRawRange)
 {
     VorsanTembrolinAudioProcessor processor;
-    processor.SetParameter (19, 100);
+    const auto set = [&] (int row, int raw) { processor.SetParameter (row, raw); applyHandedOver (processor); };
+    set (19, 100);
     EXPECT_EQ (processor.synth->lastValue[19], 100);
-    processor.SetParameter (19, 128);
+    set (19, 128);
     EXPECT_EQ (processor.synth->lastValue[19], 100);
-    processor.SetParameter (19, -1);
+    set (19, -1);
     EXPECT_EQ (processor.synth->lastValue[19], 100);
-    processor.SetParameter (19, 127);
+    set (19, 127);
     EXPECT_EQ (processor.synth->lastValue[19], 127);
-    processor.SetParameter (19, 0);
+    set (19, 0);
     EXPECT_EQ (processor.synth->lastValue[19], 0);
     // A switch passes any raw value 0..127 on; the engine treats it as on.
-    processor.SetParameter (4, 5);
+    set (4, 5);
     EXPECT_EQ (processor.synth->lastValue[4], 5);
     // Rows that do not exist are dropped rather than written past the engine's table.
-    processor.SetParameter (21, 5);
-    processor.SetParameter (-1, 5);
+    set (21, 5);
+    set (-1, 5);
     for (int row = 0; row < NumFxParams; ++row)
         EXPECT_NE (processor.synth->lastValue[row], -1);
 }
@@ -376,7 +413,7 @@ TEST (Processor, MidiDisplayCopiesKeepTheirOrderAcrossBlocks)
     EXPECT_EQ (seen, expected);
 }
 
-TEST (Processor, MidiDisplayCopiesStayBoundedAndKeepTheLatestWhenNobodyTakesThem)
+TEST (Processor, MidiDisplayCopiesStayBoundedAndSayWhenSomeWereDropped)
 {
     // A plug-in whose editor stays closed: nothing takes the copies.
     VorsanTembrolinAudioProcessor processor;
@@ -387,31 +424,32 @@ TEST (Processor, MidiDisplayCopiesStayBoundedAndKeepTheLatestWhenNobodyTakesThem
         midi.addEvent (noteOn (48 + block % 49), 0);
         midi.addEvent (juce::MidiMessage::noteOff (1, 48 + block % 49), 10);
         renderBlock (processor, 32, midi);
-        ASSERT_LE (processor.midiDisplayBuffer.data.size(), VorsanTembrolinAudioProcessor::midiDisplayCapacity);
+        ASSERT_LE (processor.midiDisplayBuffer.getNumQueued(), MidiDisplayQueue::capacity);
     }
 
+    // The first copies, in order, then word that the rest were dropped (the
+    // keyboard then lets go of the keys it shows from MIDI).
     juce::MidiBuffer shown;
-    processor.takeMidiDisplayEvents (shown);
-    EXPECT_GT (shown.getNumEvents(), 100);
-    EXPECT_LT (shown.getNumEvents(), 2 * blocks);
-
-    // What is kept is an unbroken stretch ending with the latest release,
-    // in order: no kept press lost its release.
-    int expectedNote = -1, previousPosition = -1;
-    juce::MidiMessage last;
+    EXPECT_TRUE (processor.takeMidiDisplayEvents (shown));
+    EXPECT_EQ (shown.getNumEvents(), MidiDisplayQueue::capacity);
+    int index = 0, previousPosition = -1;
     for (const auto event : shown)
     {
         const auto message = event.getMessage();
         EXPECT_GT (event.samplePosition, previousPosition);
         previousPosition = event.samplePosition;
-        if (message.isNoteOn())
-            expectedNote = message.getNoteNumber();
-        else if (expectedNote >= 0)
-            EXPECT_EQ (message.getNoteNumber(), expectedNote);
-        last = message;
+        EXPECT_EQ (message.getNoteNumber(), 48 + (index / 2) % 49);
+        EXPECT_EQ (message.isNoteOn(), index % 2 == 0);
+        ++index;
     }
-    EXPECT_TRUE (last.isNoteOff());
-    EXPECT_EQ (last.getNoteNumber(), 48 + (blocks - 1) % 49);
+
+    EXPECT_FALSE (processor.takeMidiDisplayEvents (shown));
+    EXPECT_TRUE (shown.isEmpty());
+    juce::MidiBuffer midi;
+    midi.addEvent (noteOn (70), 3);
+    renderBlock (processor, 32, midi);
+    EXPECT_FALSE (processor.takeMidiDisplayEvents (shown));
+    EXPECT_EQ (shown.getNumEvents(), 1);
 }
 
 TEST (Processor, PluginsReportNoProgramsWhileTheStandaloneKeepsItsBank)

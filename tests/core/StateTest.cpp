@@ -38,10 +38,13 @@ namespace
         return processor.params[19]->getValue();
     }
 
+    // Restores, and renders a block of no samples, from which on the engine
+    // has the restored values.
     void restore (VorsanTembrolinAudioProcessor& processor, const juce::String& xmlText)
     {
         const auto block = envelope (xmlText);
         processor.setStateInformation (block.getData(), (int) block.getSize());
+        applyHandedOver (processor);
     }
 
     std::vector<float> allValues (VorsanTembrolinAudioProcessor& processor)
@@ -120,6 +123,7 @@ TEST (State, SavedSoundRestoresIntoANewProcessor)
     restored.params[7]->addListener (&counter);
     restored.setStateInformation (saved.getData(), (int) saved.getSize());
     restored.params[7]->removeListener (&counter);
+    applyHandedOver (restored);
 
     EXPECT_EQ (allValues (restored), allValues (original));
     for (int row = 0; row < NumFxParams; ++row)

@@ -133,6 +133,13 @@ namespace
                 processor.params[row]->setValueNotifyingHost (normalisedFromRaw (raw, FxParams[row].maxValue));
                 (void) processor.getParameterReadout (row);
                 ++parameterChanges;
+
+                // Handing over never waits, so nothing else slows this loop:
+                // a short rest between two rounds (still tens of thousands of
+                // events a second) keeps it from taking the CPU that the
+                // rebuilds it races need, on a two-core machine under a
+                // sanitizer.
+                std::this_thread::sleep_for (std::chrono::microseconds (20));
             }
         }
 
@@ -158,7 +165,7 @@ namespace
             while (! *stop)
             {
                 processor.takeMidiDisplayEvents (shown);
-                if (shown.data.size() > VorsanTembrolinAudioProcessor::midiDisplayCapacity)
+                if (shown.getNumEvents() > MidiDisplayQueue::capacity)
                     ++oversizedDisplayTakes;
                 lamp += processor.getModulationValue();
                 ++drains;
@@ -246,7 +253,9 @@ TEST (Stress, TwoInstancesRenderWhileNotesParametersStateAndRatesChange)
         EXPECT_GT (s.parameterChanges.load(), 10);
         EXPECT_GT (s.stateRoundTrips.load(), 2);
 
-        // Whatever the last switch was, the processor is consistent and plays.
+        // Whatever the last switch was, the processor is consistent and plays
+        // (values still in the queue reach the engine with the next block).
+        applyHandedOver (processor);
         EXPECT_FALSE (processor.busy.load());
         EXPECT_EQ (processor.synth->sampleRate, processor.engineSampleRate);
         for (int row = 0; row < NumFxParams; ++row)

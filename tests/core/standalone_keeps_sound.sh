@@ -4,7 +4,8 @@
 # section on with the mouse, stops the application, starts it again on the
 # same home folder and checks that the brass switch shows its "on" picture,
 # pixel for pixel (which also shows that the licence text of the first start
-# does not come back).
+# does not come back). Every step waits for what it needs to see (the panel,
+# the switch's new picture, the process gone), never for a fixed time.
 #   standalone_keeps_sound.sh SOURCE_DIR BUILD_DIR APP
 set -euo pipefail
 
@@ -27,11 +28,11 @@ for stop in close "signal TERM" "signal INT"; do
   home="$work/home-${stop// /-}"
   out="$work/${stop// /-}"
 
-  # shellcheck disable=SC2086  # $stop is an action and its argument
   # A fresh home is a first start: the licence text covers the panel until
   # its CLOSE button is pressed.
-  "${session[@]}" --home "$home" --out "$out" click 1260 680 wait 400 \
-    shot before "${brass[@]}" click 314 266 wait 300 shot played "${brass[@]}" $stop >/dev/null
+  # shellcheck disable=SC2086  # $stop is an action and its argument
+  "${session[@]}" --home "$home" --out "$out" click 1260 680 until-panel shot before "${brass[@]}" \
+    click 314 266 until-shows "${brass[@]}" "$work/on.png" shot played "${brass[@]}" $stop >/dev/null
   if shows_brass_on "$out/before.png" || ! shows_brass_on "$out/played.png"; then
     echo "$stop: the click did not switch the brass section on"; exit 1
   fi
@@ -39,7 +40,8 @@ for stop in close "signal TERM" "signal INT"; do
     echo "$stop: no sound saved in the settings file"; exit 1
   fi
 
-  "${session[@]}" --home "$home" --out "$out" shot restored "${brass[@]}" close >/dev/null
+  # The controls show the restored sound from the first frame on.
+  "${session[@]}" --home "$home" --out "$out" until-panel shot restored "${brass[@]}" close >/dev/null
   if ! shows_brass_on "$out/restored.png"; then
     echo "$stop: the restarted application does not show the brass section on"; exit 1
   fi

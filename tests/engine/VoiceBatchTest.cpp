@@ -305,20 +305,23 @@ struct TableVoices
 };
 } // namespace
 
-// Voices that follow master phases over a run of samples, reading laid-out
+// Voices that follow master phases over runs of samples, reading laid-out
 // cycles, must sound as their own tickloop on the table does, and get back
-// their state at the end: phases on row boundaries, at the cycle's end,
-// many cycles on, and ones too large, negative or not a number for the
-// quick wrap.
+// their state at the end: runs whole, of one sample and of other lengths,
+// phases on row boundaries, at the cycle's end, many cycles on, and ones too
+// large, negative or not a number for the quick wrap. Voices on the same
+// master phases with the same factors share their row positions; voices
+// with another master or factor do not.
 TEST(VoiceBatch, VoicesFollowingMasterPhasesSoundAsTickedOnTheirOwn)
 {
     const TableVoices source(11);
     constexpr int voiceCount = 24;
+    constexpr int run = VoiceBatch::maxRun;
     constexpr int laidOut = VoiceBatch::cyclePaddingBefore + TableVoices::rows + VoiceBatch::cyclePaddingAfter;
     std::vector<std::vector<float>> cycles;
     std::vector<std::unique_ptr<WvIn>> ticked, batched;
     std::vector<double> keyFactors, voiceFactors;
-    double masterPhases[3] = {};
+    double masterPhases[3][run] = {};
     auto batch = std::make_unique<VoiceBatch>();
     for (int i = 0; i < voiceCount; ++i)
     {
@@ -329,33 +332,41 @@ TEST(VoiceBatch, VoicesFollowingMasterPhasesSoundAsTickedOnTheirOwn)
         cycles.emplace_back(laidOut);
         VoiceBatch::layOutCycle(source.table, batched.back()->column, TableVoices::rows - 1,
                                 cycles.back().data() + VoiceBatch::cyclePaddingBefore);
-        keyFactors.push_back(std::ldexp(1.0, i % 8));
-        voiceFactors.push_back((i % 3 == 0) ? 1.0 : (i % 3 == 1 ? 0.5 : 0.25));
+        // Voice i + 12 follows the same master with the same factors as voice i.
+        keyFactors.push_back(std::ldexp(1.0, (i / 3) % 4));
+        voiceFactors.push_back((i / 3) % 2 == 0 ? 1.0 : 0.5);
         const int slot = batch->addFollowing(*batched.back(), VoiceBatch::constantsOf(*batched.back()),
-                                             &masterPhases[i % 3], keyFactors.back(), voiceFactors.back(),
+                                             masterPhases[i % 3], keyFactors.back(), voiceFactors.back(),
                                              cycles.back().data() + VoiceBatch::cyclePaddingBefore);
         ASSERT_EQ(slot, i);
     }
 
     const double unusual[] = {3.0e6, -0.25, std::nan(""), 1.0, 0.0};
-    for (int step = 0; step < 3000; ++step)
+    const int runLengths[] = {run, 1, 7, run, 3};
+    int sample = 0;
+    for (int step = 0; step < 400; ++step)
     {
-        for (int m = 0; m < 3; ++m)
-        {
-            if (step % 50 == 49)
-                masterPhases[m] = unusual[(step / 50 + m) % std::size(unusual)];
-            else if (m == 0)
-                masterPhases[m] = (step % 401) / 400.0;   // every row boundary
-            else
-                masterPhases[m] = std::fmod(0.3 * m + step * 0.00123 * m, 1.0);
-        }
-        batch->advance();
+        const int length = runLengths[step % std::size(runLengths)];
+        for (int t = 0; t < length; ++t, ++sample)
+            for (int m = 0; m < 3; ++m)
+            {
+                double& phase = masterPhases[m][t];
+                if (sample % 50 == 49)
+                    phase = unusual[(sample / 50 + m) % std::size(unusual)];
+                else if (m == 0)
+                    phase = (sample % 401) / 400.0;   // every row boundary
+                else
+                    phase = std::fmod(0.3 * m + sample * 0.00123 * m, 1.0);
+            }
+        batch->advance(length);
         for (int i = 0; i < voiceCount; ++i)
-        {
-            const double phase = (masterPhases[i % 3] * keyFactors[i]) * voiceFactors[i];
-            const float expected = ticked[i]->tickloop(phase);
-            ASSERT_TRUE(sameBits(batch->output(i), expected)) << "step " << step << " voice " << i;
-        }
+            for (int t = 0; t < length; ++t)
+            {
+                const double phase = (masterPhases[i % 3][t] * keyFactors[i]) * voiceFactors[i];
+                const float expected = ticked[i]->tickloop(phase);
+                ASSERT_TRUE(sameBits(batch->outputsOf(i)[t], expected))
+                    << "step " << step << " sample " << t << " voice " << i;
+            }
     }
     batch->writeBack();
     for (int i = 0; i < voiceCount; ++i)

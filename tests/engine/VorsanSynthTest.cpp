@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -630,4 +631,86 @@ TEST(VorsanSynth, BlocksRenderTheSamplesOfSingleCalls)
             for (float expectedSample : tail)
                 ASSERT_TRUE(sameBits(engine->Process(), expectedSample));
     }
+}
+
+// ---------------------------------------------------------------- worst case
+
+namespace
+{
+// All 49 keys held with brass, 16' and 8' on and modulation depth 64 to
+// pitch: every voice sounds and the tone bank's increments change every
+// sample. The engine's worst case.
+const Overrides worstCase = {{4, 1}, {9, 1}, {16, 64}};
+
+std::unique_ptr<VorsanSynth> makeWorstCase(float rate)
+{
+    auto engine = makeEngine(rate, worstCase);
+    for (int note = 48; note <= 96; ++note)
+        engine->NoteOn(note, 100);
+    return engine;
+}
+} // namespace
+
+// The worst case rendered in blocks as the processor renders, through its
+// attacks and, after all keys are let go, their releases, against single
+// calls that tick every voice on its own: the same samples, bit for bit, and
+// the tone generator left in the same state.
+TEST(VorsanSynth, WorstCaseRendersInBlocksAsVoiceByVoice)
+{
+    for (float rate : {44100.0f, 48000.0f})
+    {
+        SCOPED_TRACE(rate);
+        auto reference = makeWorstCase(rate);
+        reference->osc.tickVoicesOneByOne = true;
+        auto blocks = makeWorstCase(rate);
+        std::vector<float> block(512);
+        int differences = 0;
+        for (int phase = 0; phase < 2; ++phase)
+        {
+            if (phase == 1)
+                for (int note = 48; note <= 96; ++note)
+                {
+                    reference->NoteOff(note);
+                    blocks->NoteOff(note);
+                }
+            for (int done = 0; done < 40000; done += static_cast<int>(block.size()))
+            {
+                blocks->Process(block.data(), static_cast<int>(block.size()));
+                for (float sample : block)
+                    differences += sameBits(sample, reference->Process()) ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(differences, 0);
+        expectSameToneGeneratorState(blocks->osc, reference->osc);
+    }
+}
+
+// The worst case as the engine benchmark renders it at 44100 Hz: one second
+// to let the attacks end, then three half seconds, in blocks of 512 (the
+// samples do not depend on the blocks). The FNV-1a checksum of the samples'
+// bits is the one the engine gave before its voices were rendered in runs
+// of samples, on x86-64, armhf and aarch64 alike: a different figure means
+// that the engine's samples have changed.
+TEST(VorsanSynth, WorstCaseKeepsItsSamples)
+{
+    auto engine = makeWorstCase(44100.0f);
+    constexpr int length = 44100 + 3 * 22050;
+    std::uint64_t checksum = 14695981039346656037ull;
+    std::vector<float> block(512);
+    for (int done = 0; done < length; done += static_cast<int>(block.size()))
+    {
+        const int n = std::min(static_cast<int>(block.size()), length - done);
+        engine->Process(block.data(), n);
+        for (int i = 0; i < n; ++i)
+        {
+            std::uint32_t bits;
+            std::memcpy(&bits, &block[static_cast<size_t>(i)], sizeof bits);
+            for (int byte = 0; byte < 4; ++byte)
+            {
+                checksum ^= (bits >> (8 * byte)) & 0xFFu;
+                checksum *= 1099511628211ull;
+            }
+        }
+    }
+    EXPECT_EQ(checksum, 0x3eef5f629732eb70ull);
 }

@@ -296,10 +296,8 @@ TEST(WvIn, WrapMatchesRepeatedSubtractionBitForBit)
     const unsigned int lengths[] = {400u, 1u, 2u, 3u, 255u, 256u, 1000u};
     for (unsigned int L : lengths)
     {
-        WvIn voice;
-        voice.lastIndex = L;
         auto check = [&](double phase) {
-            ASSERT_TRUE(sameBits(voice.wrapPosition(phase), literalWrap(L, phase)))
+            ASSERT_TRUE(sameBits(WvIn::wrapPosition(phase, L), literalWrap(L, phase)))
                 << "L " << L << " phase " << phase;
         };
         for (int n = 0; n < 200000; ++n)

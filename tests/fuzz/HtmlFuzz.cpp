@@ -82,9 +82,11 @@ namespace
 
     // The same pieces inserted one by one into an editor set up alike. The
     // editor lays its first line out in the font current at the time, so the
-    // reference starts in the font the view had when it was cleared and is
-    // measured in the font the view has now, scrolled as the view is (moving
-    // the caret to the top may scroll a tall first line a little).
+    // reference starts in the font the view had when it was cleared and ends
+    // as the view's last piece goes in, often empty, in the font the view has
+    // now (inserting nothing lays the text out too); it is scrolled as the
+    // view is (moving the caret to the top may scroll a tall first line a
+    // little).
     void expectSameAsPieceByPiece (juce::TextEditor& rendered, const juce::Font& fontWhenCleared,
                                    const std::vector<Piece>& pieces)
     {
@@ -107,6 +109,9 @@ namespace
         }
 
         reference.setFont (rendered.getFont());
+        reference.setColour (juce::TextEditor::textColourId, rendered.findColour (juce::TextEditor::textColourId));
+        reference.moveCaretToEnd();
+        reference.insertTextAtCaret ({});
         viewportOf (reference).setViewPosition (viewportOf (rendered).getViewPosition());
 
         if (reference.getText() != rendered.getText())

@@ -37,6 +37,11 @@ namespace
 
     void expectParametersInRange (VorsanTembrolinAudioProcessor& processor)
     {
+        // The engine has the values handed over from the next block on.
+        juce::AudioBuffer<float> none (2, 0);
+        juce::MidiBuffer noMidi;
+        processor.processBlock (none, noMidi);
+
         for (int row = 0; row < NumFxParams; ++row)
         {
             const float value = processor.params[row]->getValue();

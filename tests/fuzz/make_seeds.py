@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the fuzz targets into corpus/<target>/.
 
-The seeds are small real examples of each input: saved states, MIDI files,
-engine event streams, news records and news bodies. They are committed; run this again after changing
+The seeds are small real examples of each input: saved states, settings
+files, MIDI files, engine event streams, news records and news bodies. They are committed; run this again after changing
 it. The state seeds also include tools/render/demo.state, a state saved by
 the application.
 """
@@ -82,6 +82,48 @@ def state_seeds():
     # Found by fuzzing: an unknown entity named in XML, a reference cut short by its ";".
     write(target, "entity-named-in-xml.xml", '<PRESET><PARAM ID="com_mst" ValueMidi="3"/>x&<a>&#x31;</PRESET>')
     write(target, "stray-byte-instruction.xml", b'<PRESET>x<\xbfx?>c<PARAM ID="com_mst" ValueMidi="3"/></PRESET>')
+
+
+# ---- settings files ---------------------------------------------------------
+
+def framework_base64(data):
+    """Binary data as the framework keeps it in text: "SIZE." and six bits a
+    character, lowest bits first."""
+    alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+    digits = []
+    for start in range(0, len(data) * 8, 6):
+        value = sum(1 << k for k in range(6)
+                    if start + k < len(data) * 8 and data[(start + k) // 8] >> ((start + k) % 8) & 1)
+        digits.append(alphabet[value])
+    return f"{len(data)}." + "".join(digits)
+
+
+def settings_seeds():
+    target = "fuzz_settings"
+    sound = framework_base64(envelope(preset([p[3] for p in PARAMETERS])))
+    # As the application writes it.
+    write(target, "written.settings",
+          '<?xml version="1.0" encoding="UTF-8"?>\n\n<PROPERTIES>\n'
+          f'  <VALUE name="filterState" val="{sound}"/>\n'
+          '  <VALUE name="windowX" val="29"/>\n  <VALUE name="windowY" val="36"/>\n'
+          '  <VALUE name="audioSetup">\n    <DEVICESETUP deviceType="ALSA" audioOutputDeviceName="Card &quot;A&quot; &amp; B"\n'
+          '                 audioDeviceRate="48000.0">\n      <MIDIINPUT name="Keystation 49 MIDI 1" identifier="24-0"/>\n'
+          '    </DEVICESETUP>\n  </VALUE>\n  <VALUE name="shouldMuteInput" val="1"/>\n'
+          '  <VALUE name="midiInputsOff" val="Pads&#13;&#10;Midi Through Port-0"/>\n'
+          '  <VALUE name="lastStateFile" val="/home/me/R&amp;B &lt;live&gt;.state"/>\n</PROPERTIES>\n')
+    write(target, "bom.settings", b"\xef\xbb\xbf<PROPERTIES><VALUE name=\"windowX\" val=\"7\"/></PROPERTIES>")
+    write(target, "xml-as-text.settings",
+          '<PROPERTIES><VALUE name="a" val="&lt;b c=&quot;1&quot;/&gt; more"/><VALUE name="b" val=" &lt;x&gt;"/>'
+          '<VALUE name=""/><VALUE val="no name"/><OTHER name="c" val="d"/></PROPERTIES>')
+    # The shapes that made the framework's reader loop for ever.
+    write(target, "instruction.settings", "<PROPERTIES><?x y?>text</PROPERTIES>")
+    write(target, "instruction-cut-short.settings", "<PROPERTIES>\n<?a?>b\n")
+    # Found by fuzzing: an XML value mixing text and elements, on whose
+    # one-line form the framework's writer crashed.
+    write(target, "mixed-content.settings",
+          '<PROPERTIES><VALUE name="audioSetup"><DEVICESETUP>t<MIDIINPUT><X/></MIDIINPUT></DEVICESETUP></VALUE></PROPERTIES>')
+    write(target, "audio-setup-instruction.settings",
+          '<PROPERTIES><VALUE name="audioSetup" val="&lt;DEVICESETUP&gt;&lt;?x?&gt;y&lt;/DEVICESETUP&gt;"/></PROPERTIES>')
 
 
 # ---- MIDI files -------------------------------------------------------------
@@ -223,6 +265,7 @@ def html_seeds():
 
 if __name__ == "__main__":
     state_seeds()
+    settings_seeds()
     midi_seeds()
     engine_seeds()
     news_record_seeds()

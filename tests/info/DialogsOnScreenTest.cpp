@@ -96,15 +96,12 @@ TEST_F (InWindow, QuestionDialogEscapeEndsWithZero)
 
     int result = -1;
     dialog.enterModalState (true, juce::ModalCallbackFunction::create ([&] (int r) { result = r; }));
-    uitest::runMessageLoop (30);
-    ASSERT_TRUE (dialog.hasKeyboardFocus (true));
+    ASSERT_TRUE (uitest::runMessageLoopUntil ([&] { return dialog.hasKeyboardFocus (true); }));
 
     bool used = true;
     const auto fade = uitest::measureFade ([&] { used = screen->pressKey (juce::KeyPress (juce::KeyPress::escapeKey)); },
                                            uitest::fadeOutStandIn (window), false);
-    for (int i = 0; i < 50 && result < 0; ++i)
-        uitest::runMessageLoop (10);
-
+    EXPECT_TRUE (uitest::runMessageLoopUntil ([&] { return result >= 0; }));
     EXPECT_EQ (result, 0);
     EXPECT_FALSE (used);
     EXPECT_FALSE (dialog.isVisible());

@@ -74,8 +74,8 @@ TEST (InfoMouse, NewsIsDismissedByAMouseUpAnywhereOnItButNotByTheWheel)
     {
         SCOPED_TRACE (place.name);
         client.checkForNews();
-        ASSERT_TRUE (infotest::runUntil ([&] { return client.newsView->isVisible()
-                                                      && client.newsView->getAlpha() == 1.0f; }, 5000));
+        ASSERT_TRUE (uitest::runMessageLoopUntil ([&] { return client.newsView->isVisible()
+                                                               && client.newsView->getAlpha() == 1.0f; }));
 
         window.wheel ({ 300, 30 }, -0.5f);
         EXPECT_GT (infotest::scrolledDown (*client.newsView->editor), 0) << "the wheel scrolls the news";

@@ -115,8 +115,8 @@ TEST (InfoPictures, NewsStripShowsNewsFromTheServer)
     client.setBounds (40, 0, 800, 64);
 
     client.checkForNews();
-    ASSERT_TRUE (infotest::runUntil ([&] { return client.newsView->isVisible(); }, 5000));
-    ASSERT_TRUE (infotest::runUntil ([&] { return client.newsView->getAlpha() == 1.0f; }, 2000));
+    ASSERT_TRUE (uitest::runMessageLoopUntil ([&] { return client.newsView->isVisible(); }));
+    ASSERT_TRUE (uitest::runMessageLoopUntil ([&] { return client.newsView->getAlpha() == 1.0f; }));
 
     const auto image = uitest::render (client);
     save (image, "info-news.png");

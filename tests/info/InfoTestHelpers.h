@@ -7,26 +7,9 @@
 
 #include <array>
 #include <cstring>
-#include <functional>
 
 namespace infotest
 {
-    // Runs the message loop until the condition holds or the time is up;
-    // returns the condition.
-    inline bool runUntil (const std::function<bool()>& condition, int timeoutMs)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() >= end)
-                return condition();
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-
-        return true;
-    }
-
     // The text of an embedded document ("manual.htm") rendered in a view of
     // its own, as the browser shows it.
     inline juce::String documentText (const juce::String& name)

@@ -76,9 +76,7 @@ TEST (InnerDialog, ButtonsEndTheModalStateWithTheirResult)
         auto& button = juce::String (c.button) == "OK" ? *dialog.okButton : *dialog.cancelButton;
         button.triggerClick();
 
-        for (int i = 0; i < 50 && result < 0; ++i)
-            uitest::runMessageLoop (10);
-
+        EXPECT_TRUE (uitest::runMessageLoopUntil ([&] { return result >= 0; }));
         EXPECT_EQ (result, c.result);
         EXPECT_FALSE (dialog.isCurrentlyModal());
         EXPECT_FALSE (dialog.isVisible());
@@ -89,9 +87,8 @@ TEST (InnerDialog, ButtonsOfADialogThatIsNotModalJustCloseIt)
 {
     InnerDialog dialog;
     dialog.setVisible (true);
-    dialog.okButton->triggerClick();
-    uitest::runMessageLoop (50);
-    EXPECT_FALSE (dialog.isVisible());
+    dialog.okButton->triggerClick();   // delivered as a message
+    EXPECT_TRUE (uitest::runMessageLoopUntil ([&] { return ! dialog.isVisible(); }));
 }
 
 TEST (InnerDialog, IsDraggedFromItsTitle)

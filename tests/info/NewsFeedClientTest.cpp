@@ -59,12 +59,12 @@ namespace
 
     bool checkEnds (NewsFeedClient& client)
     {
-        return infotest::runUntil ([&] { return ! client.isThreadRunning(); }, 10000);
+        return uitest::runMessageLoopUntil ([&] { return ! client.isThreadRunning(); });
     }
 
     bool newsShows (NewsFeedClient& client)
     {
-        return infotest::runUntil ([&] { return client.newsView->isVisible(); }, 2000);
+        return uitest::runMessageLoopUntil ([&] { return client.newsView->isVisible(); });
     }
 }
 
@@ -287,7 +287,7 @@ TEST (NewsFeedCheck, CheckingAgainWhileACheckRunsStartsNoSecondOne)
     auto client = makeClient (folder, brand.newsAddress(), maker.newsAddress());
 
     client->checkForNews();
-    ASSERT_TRUE (infotest::runUntil ([&] { return brand.requests().size() == 1; }, 2000));
+    ASSERT_TRUE (uitest::runMessageLoopUntil ([&] { return brand.requests().size() == 1; }));
     client->newsView->appendHtml ("old news");
     client->checkForNews();
     EXPECT_EQ (client->newsView->editor->getText(), "") << "emptied in place";
@@ -310,7 +310,7 @@ TEST (NewsFeedCheck, ClientGoesWithinHalfASecondWhileAServerTricklesItsBody)
 
     auto client = makeClient (folder, brand.newsAddress());
     ASSERT_TRUE (client->isThreadRunning());
-    ASSERT_TRUE (infotest::runUntil ([&] { return brand.requests().size() == 1; }, 2000));
+    ASSERT_TRUE (uitest::runMessageLoopUntil ([&] { return brand.requests().size() == 1; }));
     uitest::runMessageLoop (300);
     ASSERT_TRUE (client->isThreadRunning()) << "still receiving";
 

@@ -5,11 +5,15 @@
 //   - it has the 21 parameters of the catalogue, with their names and
 //     default values;
 //   - a fixed MIDI sequence plays the same samples as the processor itself
-//     (rendered by vorsan-render) at the same rate and block size;
+//     (rendered by vorsan-render) at the same rate and block size, with the
+//     default sound and with a sound set through the host's parameters (the
+//     LV2 plug-in's control ports) and given to the renderer as saved state;
 //   - its state restored into a new instance gives the same sound;
 //   - random automation with block sizes of 1, 7, 512 and 4096 samples gives
 //     finite output, no denormals, and no slow silence;
 //   - its editor opens and closes (needs a display);
+//   - a drag of a fader in its editor (xdotool, on the display) reaches the
+//     host as one change gesture, with the values in between (VST3);
 //   - 50 instances made and deleted in turn leave no memory behind.
 //
 //   vorsan-validate --format LV2|VST3 --plugin BUNDLE --render VORSAN-RENDER --work DIR
@@ -25,10 +29,14 @@
 #include <X11/Xlib.h>
 #include <malloc.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <random>
+#include <thread>
 #include <time.h>
 #include <vector>
 
@@ -81,6 +89,43 @@ namespace
         at (1.80, juce::MidiMessage::noteOff (1, 72));
         s.updateMatchedPairs();
         return s;
+    }
+
+    // A sound away from the defaults: brass on, both footages, pitch
+    // modulation, an octave down, another tuning. Raw values by catalogue id.
+    struct RawValue
+    {
+        const char* id;
+        int raw;
+    };
+    const RawValue testSound[] = {
+        { "brs_tog", 1 }, { "flt_res", 40 }, { "sft_f16", 1 }, { "sln_crs", 20 }, { "mod_dep", 60 },
+        { "mod_rat", 100 }, { "com_trs", 0 }, { "com_mst", 110 }, { "edt_tgl", 70 },
+    };
+
+    int rowOf (const char* id)
+    {
+        for (int row = 0; row < NumFxParams; ++row)
+            if (juce::String (FxParams[row].id) == id)
+                return row;
+        return -1;
+    }
+
+    // The sound as the instrument saves it (it reads only "ID" and
+    // "ValueMidi"), for vorsan-render --state.
+    bool writeStateFile (const juce::File& file)
+    {
+        juce::XmlElement preset ("PRESET");
+        preset.createNewChildElement ("PROGRAM");
+        for (const auto& value : testSound)
+        {
+            auto* param = preset.createNewChildElement ("PARAM");
+            param->setAttribute ("ID", value.id);
+            param->setAttribute ("ValueMidi", value.raw);
+        }
+        juce::MemoryBlock state;
+        juce::AudioProcessor::copyXmlToBinary (preset, state);
+        return file.replaceWithData (state.getData(), state.getSize());
     }
 
     bool writeMidiFile (const juce::MidiMessageSequence& events, const juce::File& file)
@@ -215,11 +260,22 @@ namespace
                 return summary();
 
             check ("21 parameters with the catalogue's names and defaults", [this] { return parameters(); });
-            check ("same samples as the processor at 44100 Hz in blocks of 512", [this] { return sameSamples (44100.0, 512); });
-            check ("same samples as the processor at 96000 Hz in blocks of 333", [this] { return sameSamples (96000.0, 333); });
+            check ("same samples as the processor at 44100 Hz in blocks of 512", [this] { return sameSamples (44100.0, 512, false); });
+            check ("same samples as the processor at 96000 Hz in blocks of 333", [this] { return sameSamples (96000.0, 333, false); });
+            check ("same samples with a sound set through the parameters, 44100 Hz, blocks of 512",
+                   [this] { return sameSamples (44100.0, 512, true); });
+            check ("same samples with a sound set through the parameters, 48000 Hz, blocks of 100",
+                   [this] { return sameSamples (48000.0, 100, true); });
             check ("state restored into a new instance plays the same", [this] { return stateRoundTrip(); });
             check ("automation with blocks of 1, 7, 512 and 4096: finite, no denormals", [this] { return automation(); });
             check ("editor opens and closes", [this] { return editor(); });
+            // The framework's LV2 host embeds a plug-in's X11 window in a host
+            // window that it leaves at 1 x 1 pixels (so it did for the
+            // framework's own LV2 window), where no click reaches it: the LV2
+            // window's port writes and touch notifications are tested in a
+            // host of the project's own (tests/lv2) and in jalv.gtk3.
+            if (options.format == "VST3")
+                check ("a fader dragged in the editor reaches the host as one gesture", [this] { return dragGesture(); });
             check ("50 instances made and deleted without leaking", [this] { return repeatedInstances(); });
             return summary();
         }
@@ -323,17 +379,25 @@ namespace
             return problems.joinIntoString ("; ");
         }
 
-        Result sameSamples (double rate, int blockSize)
+        // With `withSound`, the test sound is set through the host's
+        // parameters before the first block, and the renderer loads it as
+        // saved state.
+        Result sameSamples (double rate, int blockSize, bool withSound)
         {
             const auto midiFile = options.work.getChildFile ("sequence.mid");
+            const auto stateFile = options.work.getChildFile ("sound.state");
             const auto wavFile = options.work.getChildFile ("reference-" + juce::String ((int) rate) + ".wav");
             if (! writeMidiFile (testSequence(), midiFile))
                 return "cannot write " + midiFile.getFullPathName();
+            if (withSound && ! writeStateFile (stateFile))
+                return "cannot write " + stateFile.getFullPathName();
 
             juce::ChildProcess render;
-            const juce::StringArray command { options.renderer.getFullPathName(), "--rate", juce::String ((int) rate),
-                                              "--block", juce::String (blockSize), "--tail", "0.5", "--float",
-                                              midiFile.getFullPathName(), wavFile.getFullPathName() };
+            juce::StringArray command { options.renderer.getFullPathName(), "--rate", juce::String ((int) rate),
+                                        "--block", juce::String (blockSize), "--tail", "0.5", "--float" };
+            if (withSound)
+                command.addArray ({ "--state", stateFile.getFullPathName() });
+            command.addArray ({ midiFile.getFullPathName(), wavFile.getFullPathName() });
             if (! render.start (command) || ! render.waitForProcessToFinish (120000) || render.getExitCode() != 0)
                 return "vorsan-render failed: " + render.readAllProcessOutput();
 
@@ -344,6 +408,18 @@ namespace
             auto instance = instantiate (rate, blockSize);
             if (instance == nullptr)
                 return "cannot instantiate: " + lastError;
+
+            if (withSound)
+            {
+                const auto parameters = instrumentParameters (*instance);
+                if (parameters.size() != NumFxParams)
+                    return "the parameters are not the instrument's";
+                for (const auto& value : testSound)
+                {
+                    const int row = rowOf (value.id);
+                    parameters[row]->setValueNotifyingHost ((float) value.raw / (float) FxParams[row].maxValue);
+                }
+            }
 
             bool channelsDiffer = false;
             const auto got = renderThrough (*instance, readMidiFile (midiFile), rate, blockSize,
@@ -512,6 +588,33 @@ namespace
             return problems.joinIntoString ("; ");
         }
 
+        // An instance's editor in a window of its own at the top left of the
+        // display, as a host shows it; closed again at the end of its scope.
+        struct EditorWindow
+        {
+            EditorWindow (juce::AudioPluginInstance& instance, const juce::String& title)
+                : editor (instance.createEditorIfNeeded()), window (title, juce::Colours::black, 0)
+            {
+                if (editor == nullptr)
+                    return;
+                window.setUsingNativeTitleBar (true);
+                window.setContentNonOwned (editor.get(), true);
+                window.setTopLeftPosition (0, 0);
+                window.setVisible (true);
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (1500);
+            }
+
+            ~EditorWindow()
+            {
+                window.clearContentComponent();
+                editor.reset();
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+            }
+
+            std::unique_ptr<juce::AudioProcessorEditor> editor;
+            juce::DocumentWindow window;
+        };
+
         Result editor()
         {
             if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
@@ -523,27 +626,127 @@ namespace
             if (! instance->hasEditor())
                 return "reports no editor";
 
-            std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
-            if (editor == nullptr)
+            const EditorWindow shown (*instance, "VorsanTembrolin " + options.format);
+            if (shown.editor == nullptr)
                 return "createEditor gave nothing";
 
-            juce::DocumentWindow window ("VorsanTembrolin " + options.format, juce::Colours::black, 0);
-            window.setUsingNativeTitleBar (true);
-            window.setContentNonOwned (editor.get(), true);
-            window.setVisible (true);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1500);
-
             juce::StringArray problems;
-            if (editor->getWidth() < 100 || editor->getHeight() < 100)
-                problems.add ("editor is " + juce::String (editor->getWidth()) + " x " + juce::String (editor->getHeight()));
-            if (! editor->isShowing())
+            if (shown.editor->getWidth() < 100 || shown.editor->getHeight() < 100)
+                problems.add ("editor is " + juce::String (shown.editor->getWidth()) + " x " + juce::String (shown.editor->getHeight()));
+            if (! shown.editor->isShowing())
                 problems.add ("editor is not showing");
-
-            window.clearContentComponent();
-            editor.reset();
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
-            instance.reset();
             return problems.joinIntoString ("; ");
+        }
+
+        // Everything the host hears of the instrument's parameters, in
+        // order, from whichever thread: "begin 19", "19" (a value), "end 19".
+        struct HostParameterLog : juce::AudioProcessorParameter::Listener
+        {
+            explicit HostParameterLog (const juce::Array<juce::AudioProcessorParameter*>& instrument)
+                : parameters (instrument)
+            {
+                for (auto* parameter : parameters)
+                    parameter->addListener (this);
+            }
+
+            ~HostParameterLog() override
+            {
+                for (auto* parameter : parameters)
+                    parameter->removeListener (this);
+            }
+
+            void parameterValueChanged (int index, float) override { add ("", index); }
+            void parameterGestureChanged (int index, bool starting) override { add (starting ? "begin " : "end ", index); }
+
+            void add (const char* what, int hostIndex)
+            {
+                int row = 0;
+                while (row < parameters.size() && parameters[row]->getParameterIndex() != hostIndex)
+                    ++row;
+                const std::lock_guard<std::mutex> lock (mutex);
+                events.add (what + juce::String (row));
+            }
+
+            juce::StringArray taken()
+            {
+                const std::lock_guard<std::mutex> lock (mutex);
+                return events;
+            }
+
+            juce::Array<juce::AudioProcessorParameter*> parameters;
+            std::mutex mutex;
+            juce::StringArray events;
+        };
+
+        // The editor on the display, a fader of it dragged with the mouse
+        // (xdotool) while an audio thread renders blocks, as in a host. The
+        // master fader starts at the top; its drag must reach the host as
+        // its gesture's begin, values and end, and nothing else.
+        Result dragGesture()
+        {
+            if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+                return "no display to open the editor on (run under xvfb-run)";
+
+            auto instance = instantiate (48000.0, 256);
+            if (instance == nullptr)
+                return "cannot instantiate: " + lastError;
+            const auto parameters = instrumentParameters (*instance);
+            if (parameters.size() != NumFxParams)
+                return "the parameters are not the instrument's";
+
+            auto shown = std::make_unique<EditorWindow> (*instance, "VorsanTembrolin " + options.format);
+            if (shown->editor == nullptr)
+                return "createEditor gave nothing";
+
+            std::atomic<bool> rendering { true };
+            std::thread audio ([&]
+            {
+                juce::AudioBuffer<float> buffer (2, 256);
+                juce::MidiBuffer midi;
+                while (rendering)
+                {
+                    instance->processBlock (buffer, midi);
+                    std::this_thread::sleep_for (std::chrono::milliseconds (5));
+                }
+            });
+
+            // The editor's panel coordinates on the screen: the master fader
+            // is 1215..1252 x 232..336, its knob at the top (232..270) at 1.0.
+            const auto origin = shown->editor->getScreenPosition();
+            const auto at = [origin] (int x, int y) { return juce::String (origin.x + x) + " " + juce::String (origin.y + y); };
+            HostParameterLog host (parameters);
+            juce::ChildProcess drag;
+            const bool started = drag.start ("xdotool mousemove " + at (1233, 250) + " mousedown 1 sleep 0.2"
+                                             " mousemove " + at (1233, 262) + " sleep 0.2 mousemove " + at (1233, 274)
+                                             + " sleep 0.2 mousemove " + at (1233, 283) + " sleep 0.2 mouseup 1", 0);
+            for (int i = 0; started && drag.isRunning() && i < 500; ++i)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+
+            rendering = false;
+            audio.join();
+            const auto events = host.taken();
+            const float master = parameters[19]->getValue();
+            shown.reset();
+
+            if (! started || drag.getExitCode() != 0)
+                return "xdotool failed: " + drag.readAllProcessOutput();
+
+            // One gesture on the master volume, values inside it only.
+            int values = 0;
+            bool shaped = events.size() >= 3 && events[0] == "begin 19" && events[events.size() - 1] == "end 19";
+            for (int i = 1; shaped && i < events.size() - 1; ++i)
+            {
+                shaped = events[i] == "19";
+                ++values;
+            }
+            std::printf ("     the host heard: %s; the master volume ends at %.3f\n",
+                         events.joinIntoString (", ").toRawUTF8(), master);
+            if (! shaped || values < 2)
+                return "not one gesture with the values inside it";
+            if (! (master > 0.3f && master < 0.7f))
+                return "the drag did not take the master volume to about its middle";
+            return {};
         }
 
         Result repeatedInstances()

@@ -4,7 +4,12 @@
 // three seconds (long enough that the ensemble's slow pitch sweep averages
 // out; the whole file if shorter, but at least a second), and fails unless the level is clearly above silence and that
 // partial lies within a sixth of a semitone of the note (A above middle C,
-// note 69, at 440 Hz). Exit status 0 when it does.
+// note 69, at 440 Hz). It also prints how strong the octave below the note
+// is against the note ("octave below -8.2 dB"), where the 16' strings and
+// the brass sound. Exit status 0 when it does.
+// wav-pitch --silent FILE.wav [DBFS]: passes when no tenth of a second of
+// the recording reaches DBFS in RMS (default -120, digital silence), and
+// prints the loudest.
 #include "tests/engine/ToneMeasure.h"
 
 #include <algorithm>
@@ -89,13 +94,43 @@ namespace
         return false;
     }
 
+    // The RMS level below which a recording counts as holding a note.
+    constexpr double silenceLevel = 1.0e-3;
+
+    int checkSilent (const char* path, double limitDb)
+    {
+        Recording recording;
+        if (! readWav (path, recording) || recording.samples.empty())
+        {
+            std::printf ("%s: not a WAV file this tool reads, or empty\n", path);
+            return 1;
+        }
+        const auto& all = recording.samples;
+        const size_t window = std::max<size_t> (1, std::min (all.size(), (size_t) (recording.rate / 10)));
+        double loudest = 0.0;
+        for (size_t start = 0; start + window <= all.size(); start += window)
+        {
+            double energy = 0.0;
+            for (size_t k = start; k < start + window; ++k)
+                energy += all[k] * all[k];
+            loudest = std::max (loudest, std::sqrt (energy / (double) window));
+        }
+        const double loudestDb = 20.0 * std::log10 (std::max (loudest, 1.0e-12));
+        const bool silent = loudestDb < limitDb;
+        std::printf ("%s: %zu samples at %.0f Hz, loudest tenth of a second %.3g RMS (%.1f dBFS, limit %.1f): %s\n",
+                     path, all.size(), recording.rate, loudest, loudestDb, limitDb,
+                     silent ? "PASS: silent" : "FAIL: not silent");
+        return silent ? 0 : 1;
+    }
 }
 
 int main (int argc, char** argv)
 {
+    if ((argc == 3 || argc == 4) && std::strcmp (argv[1], "--silent") == 0)
+        return checkSilent (argv[2], argc == 4 ? std::atof (argv[3]) : -120.0);
     if (argc != 3)
     {
-        std::fprintf (stderr, "usage: wav-pitch FILE.wav NOTE\n");
+        std::fprintf (stderr, "usage: wav-pitch FILE.wav NOTE | wav-pitch --silent FILE.wav [DBFS]\n");
         return 2;
     }
     Recording recording;
@@ -147,13 +182,24 @@ int main (int argc, char** argv)
             peakHz = f;
         }
 
+    // The strongest magnitude within a tenth of a semitone of a frequency.
+    const auto strongestNear = [&] (double hz)
+    {
+        double m = 0.0;
+        for (double f = hz * 0.9942; f <= hz * 1.0058; f += 0.05)
+            m = std::max (m, spectrumAt (segment, f, recording.rate));
+        return m;
+    };
+    const double octaveBelowDb = 20.0 * std::log10 (std::max (strongestNear (expected / 2.0), 1.0e-12)
+                                                    / std::max (strongestNear (expected), 1.0e-12));
+
     const double semitones = 12.0 * std::log2 (peakHz / expected);
     std::printf ("%s: %zu samples at %.0f Hz, level %.4f RMS (%.1f dBFS), strongest partial %.2f Hz, "
-                 "note %s expects %.2f Hz (%+.3f semitones)\n",
+                 "note %s expects %.2f Hz (%+.3f semitones), octave below %+.1f dB\n",
                  argv[1], all.size(), recording.rate, rms, 20.0 * std::log10 (std::max (rms, 1.0e-12)),
-                 peakHz, argv[2], expected, semitones);
+                 peakHz, argv[2], expected, semitones, octaveBelowDb);
 
-    if (rms < 1.0e-3)
+    if (rms < silenceLevel)
     {
         std::printf ("FAIL: the recording is silent\n");
         return 1;

@@ -6,51 +6,109 @@
 export JACK_NO_START_SERVER=1
 jack_pid=""
 
+# How long a wait for the server, a port or a sound may take, in seconds:
+# only a fault takes that long; a busy machine only waits longer.
+jack_deadline=30
+
+# seconds_since START: whole seconds since START (a date +%s).
+seconds_since() { echo $(( $(date +%s) - $1 )); }
+
 # start_jack NAME: a server with the dummy back end (no sound card; paced in
 # real time) at 48000 Hz.
 start_jack() {
   export JACK_DEFAULT_SERVER="vorsan-$1-$$"
   jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
   jack_pid=$!
-  for _ in $(seq 1 100); do
-    if jack_lsp >/dev/null 2>&1; then return 0; fi
+  local started
+  started=$(date +%s)
+  until jack_lsp >/dev/null 2>&1; do
+    if ! kill -0 "$jack_pid" 2>/dev/null || (( $(seconds_since "$started") >= jack_deadline )); then
+      echo "jackd did not start:"; cat "$work/jackd.log"; return 1
+    fi
     sleep 0.1
   done
-  echo "jackd did not start:"; cat "$work/jackd.log"
-  return 1
+}
+
+# wait_for_port PORT [PID]: waits until the server lists PORT (while the
+# process PID, which is to make it, runs).
+wait_for_port() {
+  local started
+  started=$(date +%s)
+  until jack_lsp | grep -Fxq "$1"; do
+    if [[ -n ${2:-} ]] && ! kill -0 "$2" 2>/dev/null; then
+      echo "no port '$1': the process that was to make it has ended"; return 1
+    fi
+    if (( $(seconds_since "$started") >= jack_deadline )); then
+      echo "no port '$1' after $jack_deadline s; the server has:"; jack_lsp; return 1
+    fi
+    sleep 0.1
+  done
+}
+
+# wait_for_connection SOURCE DESTINATION: waits until the server lists
+# that connection.
+wait_for_connection() {
+  local started
+  started=$(date +%s)
+  until jack_lsp -c "$1" | grep -Fxq "   $2"; do
+    if (( $(seconds_since "$started") >= jack_deadline )); then
+      echo "no connection from '$1' to '$2' after $jack_deadline s; the server has:"; jack_lsp -c; return 1
+    fi
+    sleep 0.1
+  done
+}
+
+# start_keys NOTE: the client vorsan-keys (jack_midiseq) holds NOTE for 3.9 s
+# of every 4 s on its output, vorsan-keys:out. Stopped by stop_jack.
+keys_pid=""
+start_keys() {
+  jack_midiseq vorsan-keys 192000 0 "$1" 187200 >"$work/midiseq.log" 2>&1 &
+  keys_pid=$!
+  wait_for_port vorsan-keys:out "$keys_pid" || { cat "$work/midiseq.log"; return 1; }
+}
+
+# record PORT SECONDS FILE: records PORT into FILE (32-bit WAV).
+record() {
+  local status=0
+  jack_rec -f "$3" -d "$2" -b 32 "$1" >"$3.log" 2>&1 || status=$?
+  if (( status != 0 )) || [[ ! -s "$3" ]]; then
+    echo "jack_rec failed:"; cat "$3.log"; return 1
+  fi
+}
+
+# play_and_record MIDI_IN AUDIO_OUT NOTE FILE: holds NOTE on MIDI_IN (the
+# sequencer may miss the first press while being connected) and records
+# AUDIO_OUT for 9 s, which holds one whole press.
+play_and_record() {
+  start_keys "$3" || return 1
+  jack_connect vorsan-keys:out "$1"
+  record "$2" 9 "$4"
+}
+
+# wait_until_silent PORT WAV_PITCH DBFS FILE: records PORT a second at a
+# time into FILE until one second stays below DBFS (wav-pitch --silent);
+# says the last level when that does not come within the deadline.
+wait_until_silent() {
+  local started
+  started=$(date +%s)
+  while :; do
+    record "$1" 1 "$4" || return 1
+    "$2" --silent "$4" "$3" >"$4.level" && return 0
+    if (( $(seconds_since "$started") >= jack_deadline )); then
+      echo "still sounding after $jack_deadline s: $(cat "$4.level")"; return 1
+    fi
+  done
 }
 
 stop_jack() {
+  if [[ -n "$keys_pid" ]]; then
+    kill "$keys_pid" 2>/dev/null || true
+    wait "$keys_pid" 2>/dev/null || true
+    keys_pid=""
+  fi
   if [[ -n "$jack_pid" ]]; then
     kill "$jack_pid" 2>/dev/null || true
     wait "$jack_pid" 2>/dev/null || true
     jack_pid=""
-  fi
-}
-
-# wait_for_port PORT SECONDS: waits until the server lists PORT.
-wait_for_port() {
-  for _ in $(seq 1 $(( $2 * 10 ))); do
-    if jack_lsp | grep -Fxq "$1"; then return 0; fi
-    sleep 0.1
-  done
-  echo "no port '$1' after $2 s; the server has:"; jack_lsp
-  return 1
-}
-
-# play_and_record MIDI_IN AUDIO_OUT NOTE FILE: holds NOTE on MIDI_IN for 3.9 s
-# of every 4 s (jack_midiseq, which may miss the first press while being
-# connected) and records AUDIO_OUT for 9 s, which holds one whole press.
-play_and_record() {
-  jack_midiseq vorsan-keys 192000 0 "$3" 187200 >"$work/midiseq.log" 2>&1 &
-  local seq_pid=$!
-  wait_for_port vorsan-keys:out 10 || { kill "$seq_pid"; return 1; }
-  jack_connect vorsan-keys:out "$1"
-  local status=0
-  jack_rec -f "$4" -d 9 -b 32 "$2" >"$work/rec.log" 2>&1 || status=$?
-  kill "$seq_pid" 2>/dev/null || true
-  wait "$seq_pid" 2>/dev/null || true
-  if (( status != 0 )) || [[ ! -s "$4" ]]; then
-    echo "jack_rec failed:"; cat "$work/rec.log"; return 1
   fi
 }

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Debian's LV2 tools read the bundle as any LV2 host would: lv2ls lists it
 # once, lv2info describes it without complaint (name, instrument class, the
-# maker's e-mail and homepage as real addresses, MIDI input, two audio
-# outputs, no presets), and its data parses into the catalogue's 21
-# parameters with their names, raw ranges and defaults.
+# maker's e-mail and homepage as real addresses, no presets) with its ports:
+# the two audio outputs and the MIDI input at indices 0, 1 and 2, and one
+# control input port for each of the catalogue's 21 parameters, with its
+# identifier as symbol, its name, the range 0 to its largest raw value,
+# whole numbers, its default, switches as toggles and the two-way switches'
+# positions named. lv2_validate (sord_validate against the LV2 schemas)
+# finds nothing wrong with the bundle's data.
 #   lv2_metadata.sh PATH/TO/VorsanTembrolin.lv2
 set -euo pipefail
 
@@ -42,75 +46,90 @@ presets=$(awk '/^\tPresets:/ { on=1; if ($2 != "") n++; next }
                 { on=0 } END { print n+0 }' "$work/info")
 (( presets == 0 )) || fail "$presets presets listed"
 
-# Audio ports, from lv2info's per-port blocks (MIDI input is checked below).
-audio_outputs=$(awk -v RS= '/#AudioPort/ && /#OutputPort/' "$work/info" | grep -c "Symbol:" || true)
-(( audio_outputs == 2 )) || fail "$audio_outputs audio outputs"
-audio_inputs=$(awk -v RS= '/#AudioPort/ && /#InputPort/' "$work/info" | grep -c "Symbol:" || true)
-(( audio_inputs == 0 )) || fail "$audio_inputs audio inputs"
-
-# The plug-in's data as plain triples (serdi stops at any syntax error).
-base="file://$bundle/"
-for ttl in manifest dsp; do
-  serdi -i turtle -o ntriples "$bundle/$ttl.ttl" "$base" >>"$work/triples" \
+# Every file of the bundle parses (serdi stops at any syntax error).
+for ttl in manifest dsp ui; do
+  serdi -i turtle -o ntriples "$bundle/$ttl.ttl" "file://$bundle/" >/dev/null \
     || fail "$ttl.ttl does not parse"
 done
 
-python3 - "$work/triples" "$catalogue" "$uri" <<'PY' || failures=$((failures + 1))
-import re, sys
-triples_file, catalogue_file, uri = sys.argv[1:]
-LV2 = "http://lv2plug.in/ns/lv2core#"
-RDF_TYPE = "http://www.w3.org/1999/02/22-rdf-syntax-ns#type"
-LABEL = "http://www.w3.org/2000/01/rdf-schema#label"
-triple = re.compile(r'^(\S+) <([^>]*)> (.*) \.$')
-facts = {}
-for line in open(triples_file, encoding="utf-8"):
-    m = triple.match(line.strip())
-    if m:
-        s, p, o = m.groups()
-        facts.setdefault(s, {}).setdefault(p, []).append(o)
+# The LV2 schemas' own check of the bundle's data: no error and no warning.
+if ! lv2_validate "$bundle"/*.ttl >"$work/validate" 2>&1 || grep -Eq "^(error|warning)" "$work/validate" \
+   || ! grep -q "Found 0 errors" "$work/validate"; then
+  fail "lv2_validate:"; cat "$work/validate"
+fi
 
-def literal(o):
-    m = re.match(r'^"((?:[^"\\]|\\.)*)"', o)
-    return bytes(m.group(1), "utf-8").decode("unicode_escape").encode("latin-1").decode("utf-8") if m else None
+# The ports, from lv2info's per-port blocks, against the catalogue.
+python3 - "$work/info" "$catalogue" <<'PY' || failures=$((failures + 1))
+import re, sys
+info_file, catalogue_file = sys.argv[1:]
+LV2 = "http://lv2plug.in/ns/lv2core#"
+ATOM = "http://lv2plug.in/ns/ext/atom#"
+
+ports = {}
+parts = re.split(r"\n\tPort (\d+):\n", open(info_file, encoding="utf-8").read())[1:]
+for index, body in zip(parts[0::2], parts[1::2]):
+    port = {"types": set(), "properties": set(), "scale": {}}
+    key = None
+    for line in body.split("\n"):
+        m = re.match(r"^\t\t(\w[\w ]*):\s*(.*)$", line)
+        if m:
+            key, value = m.groups()
+        elif re.match(r"^\t\t\s+\S", line) and key in ("Type", "Properties"):
+            value = line.strip()
+        elif key == "Scale Points" and re.match(r"^\t\t\t", line):
+            m = re.match(r'^\t\t\t(\S+) = "(.*)"$', line)
+            if m:
+                port["scale"][float(m.group(1))] = m.group(2)
+            continue
+        else:
+            continue
+        if key == "Type":
+            port["types"].add(value)
+        elif key == "Properties":
+            port["properties"].add(value)
+        elif value:
+            port[key] = value
+    ports[int(index)] = port
 
 rows = [m.groups() for m in re.finditer(r'\{\s*"(\w+)",\s*"(\w+)",\s*"([^"]*)",\s*(\d+),\s*(\d+),', open(catalogue_file).read())]
 problems = []
-plugin = facts.get("<%s>" % uri, {})
-writable = plugin.get("http://lv2plug.in/ns/ext/patch#writable", [])
-if len(writable) != len(set(writable)):
-    problems.append("parameters share identifiers: %s" % sorted(writable))
-params = {s: f for s, f in facts.items() if "<%sParameter>" % LV2 in f.get(RDF_TYPE, [])}
-if len(rows) != 21 or len(params) != 21 or len(set(writable)) != 21:
-    problems.append("%d catalogue rows, %d parameters, %d writable" % (len(rows), len(params), len(set(writable))))
-by_label = {}
-for s, f in params.items():
-    labels = [literal(o) for o in f.get(LABEL, [])]
-    if len(labels) != 1:
-        problems.append("%s has labels %s" % (s, labels))
-    for label in labels:
-        by_label[label] = f
-for group, ident, name, max_value, default in rows:
-    name = name.replace("\\'", "'")
-    f = by_label.get(name)
-    if f is None:
-        problems.append("no parameter named %r" % name)
-        continue
-    got = tuple(float(literal(f.get(LV2 + k, ['""'])[0]) or "nan") for k in ("minimum", "maximum", "default"))
-    want = (0.0, float(max_value), float(default))
+def expect(what, got, want):
     if got != want:
-        problems.append("%s: minimum, maximum, default %s instead of %s" % (name, got, want))
-# MIDI in: an input port that takes MIDI events.
-ATOM = "http://lv2plug.in/ns/ext/atom#"
-midi_inputs = [s for s, f in facts.items()
-               if "<%sInputPort>" % LV2 in f.get(RDF_TYPE, [])
-               and "<http://lv2plug.in/ns/ext/midi#MidiEvent>" in f.get(ATOM + "supports", [])]
-if len(midi_inputs) != 1:
-    problems.append("%d MIDI inputs" % len(midi_inputs))
+        problems.append("%s: %r instead of %r" % (what, got, want))
+
+if len(rows) != 21:
+    problems.append("%d catalogue rows read" % len(rows))
+expect("port indices", sorted(ports), list(range(3 + len(rows))))
+
+for index, symbol in ((0, "audio_out_1"), (1, "audio_out_2")):
+    p = ports.get(index, {"types": set()})
+    expect("port %d" % index, (p.get("Symbol"), p["types"]), (symbol, {LV2 + "AudioPort", LV2 + "OutputPort"}))
+p = ports.get(2, {"types": set()})
+expect("port 2", (p.get("Symbol"), p["types"]), ("in", {ATOM + "AtomPort", LV2 + "InputPort"}))
+
+positions = {"mod_dst": {0.0: "Brass Filter", 1.0: "Pitch"}, "com_trs": {0.0: "Down", 1.0: "Up"}}
+for row, (group, ident, name, max_value, default) in enumerate(rows):
+    p = ports.get(3 + row)
+    if p is None:
+        continue
+    name = name.replace("\\'", "'")
+    switch = max_value == "1"
+    want_properties = {LV2 + "integer"} | ({LV2 + "toggled"} if switch else set())
+    expect("port %d" % (3 + row),
+           (p["types"], p.get("Symbol"), p.get("Name"), p.get("Minimum"), p.get("Maximum"), p.get("Default"),
+            p["properties"], p["scale"]),
+           ({LV2 + "ControlPort", LV2 + "InputPort"}, ident, name, "0.000000", "%d.000000" % int(max_value),
+            "%d.000000" % int(default), want_properties, positions.get(ident, {})))
 for p in problems:
     print("FAIL:", p)
-print("%d parameters checked against the catalogue" % len(rows))
+print("%d control ports checked against the catalogue" % len(rows))
 sys.exit(1 if problems else 0)
 PY
+
+# MIDI in: the input port takes MIDI events (from the plug-in's data).
+serdi -i turtle -o ntriples "$bundle/dsp.ttl" "file://$bundle/" \
+  | grep -q '<http://lv2plug.in/ns/ext/atom#supports> <http://lv2plug.in/ns/ext/midi#MidiEvent>' \
+  || fail "no input takes MIDI events"
 
 echo "lv2info:"; sed -n '1,12p' "$work/info"
 if (( failures > 0 )); then echo "$failures problems"; exit 1; fi

@@ -31,8 +31,8 @@ start_jack app
 "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
 
-wait_for_port "VorsanTembrolin:out_1" 30 || { cat "$work/app.log"; exit 1; }
-wait_for_port "VorsanTembrolin MIDI:in" 10 || { cat "$work/app.log"; exit 1; }
+wait_for_port "VorsanTembrolin:out_1" "$app_pid" || { cat "$work/app.log"; exit 1; }
+wait_for_port "VorsanTembrolin MIDI:in" "$app_pid" || { cat "$work/app.log"; exit 1; }
 jack_lsp -t VorsanTembrolin
 
 play_and_record "VorsanTembrolin MIDI:in" "VorsanTembrolin:out_1" 69 "$work/standalone.wav"

@@ -130,7 +130,7 @@ TEST (ImgVerticalSlider, DoubleClickResetsAndNotifiesAsynchronously)
     EXPECT_EQ (listener.changes, 0);
     EXPECT_EQ (fader.drawnKnobTop(), 24);
 
-    uitest::runMessageLoop (50);
+    EXPECT_TRUE (uitest::runMessageLoopUntil ([&] { return listener.changes > 0; }));
     EXPECT_EQ (listener.changes, 1);
     fader.slider.removeListener (&listener);
 }

@@ -1,5 +1,5 @@
 #include "ui/KeyboardCustom.h"
-#include "UiTestHelpers.h"
+#include "PanelTestSupport.h"
 #include "BinaryData.h"
 
 #include <gtest/gtest.h>
@@ -115,7 +115,6 @@ TEST_F (PanelKeyboard, StartsWithItsOwnGeometry)
     EXPECT_EQ (fresh.octaveWidth, 287);
     EXPECT_EQ (fresh.blackKeyWidth, 27.0f);
     EXPECT_EQ (fresh.midiInChannelMask, 0xFFFF);
-    EXPECT_FALSE (fresh.shouldCheckState);
     EXPECT_TRUE (fresh.keysDrawnDown.none());
     EXPECT_FALSE (fresh.getWantsKeyboardFocus());
 
@@ -227,24 +226,67 @@ TEST_F (PanelKeyboard, HeldNotesShowTheirPressedFramesOnAnyChannel)
     }
 }
 
-TEST_F (PanelKeyboard, TimerRedrawsAfterANoteChange)
+TEST_F (PanelKeyboard, ANoteChangeRepaintsItsOwnKeyAtOnce)
 {
     useTestPictures();
-    state.noteOn (5, 60, 1.0f);
-    EXPECT_TRUE (keyboard.shouldCheckState);
-    EXPECT_FALSE (keyboard.keysDrawnDown[60]);
+    keyboard.setVisible (true);   // only a visible component asks to be repainted
+    auto* spy = new uitest::RepaintSpy();
+    keyboard.setCachedComponentImage (spy);
 
-    uitest::runMessageLoop (150);  // the framework keyboard's timer runs at 20 Hz
-    EXPECT_FALSE (keyboard.shouldCheckState);
-    EXPECT_TRUE (keyboard.keysDrawnDown[60]);
-    EXPECT_EQ (keyboard.keysDrawnDown.count(), 1u);
-    EXPECT_EQ (at (uitest::render (keyboard), 290, 200), pressedColour (0));
+    struct Case { int note; bool on; };
+    for (const auto& c : { Case { 60, true }, Case { 61, true }, Case { 96, true }, Case { 60, false }, Case { 61, false } })
+    {
+        SCOPED_TRACE (testing::Message() << c.note << (c.on ? " on" : " off"));
+        spy->areas.clear();
+        if (c.on)
+            state.noteOn (5, c.note, 1.0f);
+        else
+            state.noteOff (5, c.note, 0.0f);
 
-    state.noteOff (5, 60, 0.0f);
-    EXPECT_TRUE (keyboard.shouldCheckState);
-    uitest::runMessageLoop (150);
-    EXPECT_FALSE (keyboard.keysDrawnDown[60]);
+        EXPECT_EQ (keyboard.keysDrawnDown[(size_t) c.note], c.on);
+        ASSERT_EQ (spy->areas.size(), 1);
+        EXPECT_EQ (spy->areas[0], keyboard.getKeyPictureBounds (c.note));
+    }
+    EXPECT_EQ (keyboard.getKeyPictureBounds (60), juce::Rectangle<int> (287, 0, 41, keyHeight));
+    EXPECT_EQ (keyboard.getKeyPictureBounds (61), juce::Rectangle<int> (287 + 23, 0, 27, 157));
+
+    // A change that the screen already shows repaints nothing, and nothing
+    // runs in between: the framework keyboard's 20 Hz look is stopped.
+    spy->areas.clear();
+    state.noteOn (7, 96, 1.0f);
+    uitest::runMessageLoop (120);
+    EXPECT_TRUE (spy->areas.isEmpty());
+    keyboard.setCachedComponentImage (nullptr);
+
     EXPECT_EQ (at (uitest::render (keyboard), 290, 200), releasedColour (0));
+    state.noteOn (5, 60, 1.0f);
+    EXPECT_EQ (at (uitest::render (keyboard), 290, 200), pressedColour (0));
+}
+
+TEST_F (PanelKeyboard, PaintingOneKeysAreaDrawsWhatAFullPaintDrawsThere)
+{
+    // Pressed and released keys of both colours, and the black keys that
+    // overlap a white key's area.
+    for (int note : { 60, 61, 64, 70, 96 })
+        state.noteOn (1, note, 1.0f);
+    const auto full = uitest::render (keyboard);
+
+    for (int note : { 59, 60, 61, 62, 63, 70, 95, 96 })
+    {
+        SCOPED_TRACE (note);
+        const auto area = keyboard.getKeyPictureBounds (note);
+        auto partial = full.createCopy();
+        {
+            juce::Graphics g (partial);
+            g.setColour (juce::Colours::magenta);
+            g.fillRect (area);
+            g.reduceClipRegion (area);
+            keyboard.paintEntireComponent (g, false);
+        }
+        for (int y = 0; y < full.getHeight(); y += 3)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                ASSERT_EQ (at (partial, x, y), at (full, x, y)) << x << ", " << y;
+    }
 }
 
 TEST_F (PanelKeyboard, NotesOutsideTheRangeChangeNothingOnScreen)
@@ -256,9 +298,7 @@ TEST_F (PanelKeyboard, NotesOutsideTheRangeChangeNothingOnScreen)
     for (int note : { 40, 47, 97, 120 })
         state.noteOn (1, note, 1.0f);
 
-    EXPECT_TRUE (keyboard.shouldCheckState);
-    uitest::runMessageLoop (150);
-    EXPECT_FALSE (keyboard.shouldCheckState);
+    uitest::runMessageLoop (50);
     EXPECT_TRUE (keyboard.keysDrawnDown.none());
 
     const auto after = uitest::render (keyboard);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using uitest::leftButton;
 using uitest::mouseEvent;
 
@@ -226,6 +228,67 @@ TEST_F (Panel, DoubleClickOrAltClickResetsAFaderToItsDefault)
     }
 }
 
+TEST_F (Panel, EveryUserChangeReachesTheHostAsOneGesture)
+{
+    const auto leftWithAlt = juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier);
+
+    struct Case
+    {
+        const char* what;
+        int row;
+        size_t values;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        { "a drag of the master fader", 19, 2, [&]
+          {
+              auto& master = fader ("com_mst");
+              master.mouseDown (mouseEvent (master, { 18.0f, 20.0f }, leftButton()));
+              master.mouseDrag (mouseEvent (master, { 18.0f, 30.0f }, leftButton()));
+              master.mouseDrag (mouseEvent (master, { 18.0f, 45.0f }, leftButton()));
+              master.mouseUp (mouseEvent (master, { 18.0f, 45.0f }, {}));
+          } },
+        { "a click on the brass switch", 4, 1, [&]
+          {
+              auto& brass = switchFor ("brs_tog");
+              brass.mouseDown (mouseEvent (brass, { 10.0f, 10.0f }, leftButton()));
+              brass.mouseUp (mouseEvent (brass, { 10.0f, 10.0f }, {}));
+          } },
+        // The reset arrives a moment after the double-click.
+        { "a double-click on the rate fader", 15, 1, [&]
+          {
+              auto& rate = fader ("mod_rat");
+              rate.mouseDoubleClick (mouseEvent (rate, { 18.0f, 50.0f }, leftButton()));
+              uitest::runMessageLoopUntil ([&] { return rawValue (processor, 15) == 80; });
+          } },
+        { "an alt-click on the resonance fader", 3, 1, [&]
+          {
+              auto& resonance = fader ("flt_res");
+              resonance.mouseDown (mouseEvent (resonance, { 18.0f, 50.0f }, leftWithAlt));
+              resonance.mouseUp (mouseEvent (resonance, { 18.0f, 50.0f }, juce::ModifierKeys (juce::ModifierKeys::altModifier)));
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        // Away from where the change takes it (the faders' defaults are below the top).
+        processor.params[c.row]->setValueNotifyingHost (1.0f);
+        panel.Update (FxParams[c.row].id, processor.params[c.row]->getValue());
+
+        uitest::HostEventRecorder host (processor);
+        c.act();
+        uitest::runMessageLoop (20);
+        EXPECT_TRUE (host.isOneGesture (c.row, c.values)) << c.what;
+    }
+
+    // The poll moving the controls tells the host nothing.
+    uitest::HostEventRecorder host (processor);
+    panel.Update ("com_mst", 0.2f);
+    panel.Update ("brs_tog", 0.0f);
+    uitest::runMessageLoop (20);
+    EXPECT_TRUE (host.events.empty());
+}
+
 TEST_F (Panel, TheNamePlateAsksForTheAboutScreenWithinItsEdgesOnly)
 {
     int requests = 0;
@@ -285,12 +348,15 @@ TEST_F (Panel, IncomingNotesShowOnTheKeyboardAndAreNotSentBack)
 
 TEST_F (Panel, KeysPlayedOnScreenReachTheProcessor)
 {
-    // What the keyboard component does when the mouse presses and releases a key.
+    // What the keyboard component does when the mouse presses and releases
+    // a key; the engine has it from the next block.
     panel.keyboardState.noteOn (1, 60, 0.2f);
+    uitest::renderBlock (processor, {}, 0);
     EXPECT_EQ (uitest::heldKeys (processor), 1);
     EXPECT_EQ (processor.synth->osc.lastKey, PhaseSyncOsc::keyIndex (60));
 
     panel.keyboardState.noteOff (1, 60, 0.2f);
+    uitest::renderBlock (processor, {}, 0);
     EXPECT_EQ (uitest::heldKeys (processor), 0);
 }
 
@@ -303,6 +369,7 @@ TEST_F (Panel, AllNotesOffOnAnyChannelReleasesKeysHeldOnScreen)
 
     uitest::renderBlock (processor, { juce::MidiMessage::allNotesOff (2) });
     panel.timerCallback();
+    uitest::renderBlock (processor, {}, 0);
 
     EXPECT_FALSE (panel.keyboardState.isNoteOn (1, 50));
     EXPECT_FALSE (panel.keyboardState.isNoteOn (2, 72));
@@ -311,22 +378,47 @@ TEST_F (Panel, AllNotesOffOnAnyChannelReleasesKeysHeldOnScreen)
     EXPECT_EQ (uitest::heldKeys (processor), 1);
 }
 
-TEST_F (Panel, MidiIsLookedForEveryMillisecondWhileItArrivesAndLessOftenWhenQuiet)
+TEST_F (Panel, IncomingMidiWakesThePanelAndNothingRunsWhileItIsQuiet)
 {
-    EXPECT_EQ (panel.getTimerInterval(), MainSection::activeMidiInterval);
+    // No timer looks for MIDI while none comes.
+    uitest::runMessageLoop (30);
+    EXPECT_FALSE (panel.isTimerRunning());
 
-    for (int tick = 0; tick < MainSection::ticksBeforeQuiet; ++tick)
-        panel.timerCallback();
-    EXPECT_EQ (panel.getTimerInterval(), MainSection::quietMidiInterval);
-    EXPECT_GT (MainSection::quietMidiInterval, MainSection::activeMidiInterval);
-
+    // A block with a note wakes the panel through the message loop.
     uitest::renderBlock (processor, { juce::MidiMessage::noteOn (1, 67, (juce::uint8) 100) });
-    panel.timerCallback();
+    EXPECT_TRUE (uitest::runMessageLoopUntil ([&] { return panel.keyboard->keysDrawnDown[67]; }));
     EXPECT_TRUE (panel.keyboardState.isNoteOn (1, 67));
-    EXPECT_EQ (panel.getTimerInterval(), MainSection::activeMidiInterval);
 
-    // A quiet spell is counted afresh after every event.
-    for (int tick = 0; tick < MainSection::ticksBeforeQuiet - 1; ++tick)
-        panel.timerCallback();
-    EXPECT_EQ (panel.getTimerInterval(), MainSection::activeMidiInterval);
+    // While MIDI keeps coming a timer follows it, every few milliseconds,
+    // never every one; the first look that finds nothing stops it.
+    EXPECT_GE (MainSection::midiFollowInterval, 4);
+    EXPECT_TRUE (uitest::runMessageLoopUntil ([&] { return ! panel.isTimerRunning(); }));
+
+    // Quiet again, the next note wakes the panel as the first one did.
+    uitest::renderBlock (processor, { juce::MidiMessage::noteOff (1, 67) });
+    EXPECT_TRUE (uitest::runMessageLoopUntil ([&] { return ! panel.keyboard->keysDrawnDown[67]; }));
+    EXPECT_TRUE (uitest::runMessageLoopUntil ([&] { return ! panel.isTimerRunning(); }));
+}
+
+TEST_F (Panel, KeysShownFromMidiAreLetGoWhenCopiesWereDropped)
+{
+    panel.keyboardState.noteOn (1, 50, 1.0f);   // held with the mouse
+    uitest::renderBlock (processor, { juce::MidiMessage::noteOn (2, 72, (juce::uint8) 90),
+                                      juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90) });
+    panel.timerCallback();
+    ASSERT_TRUE (panel.keyboardState.isNoteOn (2, 72));
+
+    // The releases are among the copies that did not fit.
+    for (int i = 0; i < MidiDisplayQueue::capacity / 2 + 1; ++i)
+        uitest::renderBlock (processor, { juce::MidiMessage::noteOn (3, 80, (juce::uint8) 90),
+                                          juce::MidiMessage::noteOff (3, 80) });
+    uitest::renderBlock (processor, { juce::MidiMessage::noteOff (2, 72), juce::MidiMessage::noteOff (1, 60) });
+    panel.showIncomingMidi();
+
+    EXPECT_FALSE (panel.keyboardState.isNoteOnForChannels (0xFFFF, 72));
+    EXPECT_FALSE (panel.keyboardState.isNoteOnForChannels (0xFFFF, 60));
+    EXPECT_FALSE (panel.keyboardState.isNoteOnForChannels (0xFFFF, 80));
+    // The key held with the mouse stays down, and sounding.
+    EXPECT_TRUE (panel.keyboardState.isNoteOn (1, 50));
+    EXPECT_TRUE (panel.keyboard->keysDrawnDown[50]);
 }

@@ -87,7 +87,7 @@ TEST_F (Overlays, CheckForNewsAsksBothServersAndShowsTheirNews)
     EXPECT_EQ (window->newsFeed->newsView->editor->getText(), "brand news\nmaker news");
     ASSERT_EQ (maker.requests().size(), 1u);
     // The maker's server hears which system asks, from the processor.
-    ASSERT_TRUE (processor.systemQuery.startsWith ("&osnm="));
+    ASSERT_TRUE (VorsanTembrolinAudioProcessor::makeSystemQuery().startsWith ("&osnm="));
     EXPECT_NE (maker.requests()[0].find ("osnm="), std::string::npos) << maker.requests()[0];
     EXPECT_EQ (brand.requests()[0].find ("osnm="), std::string::npos) << brand.requests()[0];
 }
@@ -149,6 +149,39 @@ TEST_F (Overlays, EditPanelChangesReachOnlyParametersOfTheCatalogue)
     window->editPanel->sliders[0]->setValue (100.0, juce::sendNotificationSync);
     EXPECT_EQ (changes.changed, juce::Array<int> (20));
     EXPECT_FLOAT_EQ (processor.params[20]->getValue(), 100.0f / 127.0f);
+}
+
+TEST_F (Overlays, EditPanelChangesReachTheHostAsGestures)
+{
+    open();
+    auto& tuning = *window->editPanel->sliders[0];   // its track spans x 140 to 310
+
+    {
+        // A drag along the track: one gesture, however many values.
+        uitest::HostEventRecorder host (processor);
+        tuning.mouseDown (uitest::mouseEvent (tuning, { 200.0f, 17.0f }, uitest::leftButton()));
+        tuning.mouseDrag (uitest::mouseEvent (tuning, { 230.0f, 17.0f }, uitest::leftButton()));
+        tuning.mouseDrag (uitest::mouseEvent (tuning, { 260.0f, 17.0f }, uitest::leftButton()));
+        tuning.mouseUp (uitest::mouseEvent (tuning, { 260.0f, 17.0f }, {}));
+        EXPECT_TRUE (host.isOneGesture (20, 2));
+    }
+    {
+        // A double-click reset, and a change made without the mouse.
+        uitest::HostEventRecorder host (processor);
+        tuning.mouseDoubleClick (uitest::mouseEvent (tuning, { 200.0f, 17.0f }, uitest::leftButton()));
+        EXPECT_TRUE (host.isOneGesture (20));
+    }
+    {
+        uitest::HostEventRecorder host (processor);
+        tuning.setValue (3.0, juce::sendNotificationSync);
+        EXPECT_TRUE (host.isOneGesture (20));
+    }
+    {
+        // The poll writing the value back: nothing.
+        uitest::HostEventRecorder host (processor);
+        window->timerCallback();
+        EXPECT_TRUE (host.events.empty());
+    }
 }
 
 TEST_F (Overlays, ThePollShowsTheTuningAndItsReadoutInTheEditPanel)

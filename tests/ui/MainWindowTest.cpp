@@ -259,6 +259,30 @@ TEST_F (Editor, NothingIsRedrawnWhileNothingChanges)
     EXPECT_EQ (spy.countWithin (boundsOf (panel(), "brs_vol")), spy.areas.size());
 }
 
+TEST_F (Editor, ControlsAreRedrawnOnlyWhenTheirPictureChanges)
+{
+    uitest::render (window());   // a control compares with what it last painted
+    auto& spy = spyOnRepaints();
+    auto& volume = dynamic_cast<ImgVerticalSlider&> (*panel().findChildWithID ("brs_vol"));
+    auto& brass = dynamic_cast<ImgToggleButton&> (*panel().findChildWithID ("brs_tog"));
+    ASSERT_EQ (volume.getKnobY(), 32);   // 64/127
+
+    // A value that leaves the knob on the same pixel row, and the mouse
+    // passing over a switch, which draws no hover state.
+    volume.setValue (0.505, juce::dontSendNotification);
+    brass.setState (juce::Button::buttonOver);
+    brass.setState (juce::Button::buttonNormal);
+    EXPECT_TRUE (spy.areas.isEmpty()) << spy.areas.size() << " repaints, the first " << spy.areas.getFirst().toString();
+
+    // The knob a pixel higher, the switch on: each redrawn once, alone.
+    volume.setValue (0.52, juce::dontSendNotification);
+    ASSERT_EQ (volume.getKnobY(), 31);
+    EXPECT_EQ (spy.countWithin (volume.getBounds()), 1);
+    brass.setToggleState (true, juce::dontSendNotification);
+    EXPECT_EQ (spy.countWithin (brass.getBounds()), 1);
+    EXPECT_EQ (spy.areas.size(), 2);
+}
+
 TEST_F (Editor, AnIncomingNoteIsRedrawnOnceAndThenLeftAlone)
 {
     // Audio moves the modulation and with it the lamp: let that settle first

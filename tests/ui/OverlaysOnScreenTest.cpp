@@ -30,6 +30,9 @@ namespace
 
         void TearDown() override { screen.reset(); }
 
+        // The tuning's text box has the keyboard focus, not the panel.
+        bool typing() const { return panel.hasKeyboardFocus (true) && ! panel.hasKeyboardFocus (false); }
+
         juce::Component window;
         EditPanel panel { 1340, 700, 20, 20 };
         std::unique_ptr<uitest::OnScreen> screen;
@@ -53,11 +56,10 @@ TEST_F (PanelInWindow, EscapeWhileTypingEndsTheTypingAndTheNextOneClosesThePanel
 {
     auto& tuning = *panel.sliders[0];
     tuning.showTextBox();
-    uitest::runMessageLoop (30);
-    ASSERT_FALSE (panel.hasKeyboardFocus (false));
+    ASSERT_TRUE (uitest::runMessageLoopUntil ([&] { return typing(); }));
 
     screen->pressKey (juce::KeyPress (juce::KeyPress::escapeKey));
-    uitest::runMessageLoop (30);
+    ASSERT_TRUE (uitest::runMessageLoopUntil ([&] { return ! typing(); }));
     EXPECT_TRUE (panel.isVisible());
 
     screen->pressKey (juce::KeyPress (juce::KeyPress::escapeKey));
@@ -68,14 +70,13 @@ TEST_F (PanelInWindow, EscapeAfterATypedValueClosesThePanel)
 {
     auto& tuning = *panel.sliders[0];
     tuning.showTextBox();
-    uitest::runMessageLoop (30);
+    ASSERT_TRUE (uitest::runMessageLoopUntil ([&] { return typing(); }));
 
     for (auto c : juce::String ("100"))
         screen->pressKey (juce::KeyPress (c, {}, c));
 
     screen->pressKey (juce::KeyPress (juce::KeyPress::returnKey));
-    uitest::runMessageLoop (30);
-    EXPECT_EQ (tuning.getValue(), 100.0);
+    EXPECT_TRUE (uitest::runMessageLoopUntil ([&] { return tuning.getValue() == 100.0; })) << tuning.getValue();
 
     screen->pressKey (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_FALSE (panel.isVisible());

@@ -10,6 +10,10 @@
 #include "UiTestHelpers.h"
 
 #include <array>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 namespace uitest
 {
@@ -23,17 +27,6 @@ namespace uitest
         for (const auto& event : events)
             midi.addEvent (event, 0);
         processor.processBlock (buffer, midi);
-    }
-
-    // Runs the message loop until the condition holds or the time is up; true
-    // if it holds. The deadline is generous: it only matters when it fails.
-    template <typename Condition>
-    bool runMessageLoopUntil (Condition condition, int timeoutMs = 2000)
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! condition() && juce::Time::getMillisecondCounter() < deadline)
-            runMessageLoop (5);
-        return condition();
     }
 
     inline std::array<float, NumFxParams> parameterValues (const VorsanTembrolinAudioProcessor& processor)
@@ -56,6 +49,41 @@ namespace uitest
 
         juce::AudioProcessor& processor;
         juce::Array<int> changed;
+    };
+
+    // Records, in order, what the host side of the processor hears of its
+    // parameters: "begin 19", "19" for a value, "end 19".
+    struct HostEventRecorder : juce::AudioProcessorListener
+    {
+        explicit HostEventRecorder (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+        ~HostEventRecorder() override { processor.removeListener (this); }
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { add ("", index); }
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { add ("begin ", index); }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { add ("end ", index); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        void add (const char* what, int index) { events.push_back (what + std::to_string (index)); }
+
+        // Exactly one gesture on the row: its begin, at least `values`
+        // values of that row, its end, and nothing else.
+        testing::AssertionResult isOneGesture (int row, size_t values = 1) const
+        {
+            const auto id = std::to_string (row);
+            bool shaped = events.size() >= values + 2 && events.front() == "begin " + id && events.back() == "end " + id;
+            for (size_t i = 1; shaped && i + 1 < events.size(); ++i)
+                shaped = events[i] == id;
+
+            if (shaped)
+                return testing::AssertionSuccess();
+            std::string all;
+            for (const auto& event : events)
+                all += "[" + event + "] ";
+            return testing::AssertionFailure() << "events " << all;
+        }
+
+        juce::AudioProcessor& processor;
+        std::vector<std::string> events;
     };
 
     // Records the areas of a component (and its children) that ask to be

@@ -74,35 +74,57 @@ namespace uitest
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 
+    // Runs the message loop until the condition holds or the time is up; true
+    // if it holds. Tests wait this way for what they check rather than for a
+    // fixed time: the deadline is generous, since only a fault reaches it.
+    template <typename Condition>
+    bool runMessageLoopUntil (Condition condition, int timeoutMs = 10000)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! condition() && juce::Time::getMillisecondCounter() < deadline)
+            runMessageLoop (5);
+        return condition();
+    }
+
     // Waits until the desktop animator has finished every animation and
     // stopped its timer, so that the next fade starts its clock afresh.
     inline void waitForAnimatorIdle()
     {
         auto& animator = juce::Desktop::getInstance().getAnimator();
 
-        for (int i = 0; i < 300 && animator.isAnimating(); ++i)
-            runMessageLoop (10);
-
+        runMessageLoopUntil ([&] { return ! animator.isAnimating(); });
         runMessageLoop (60);
     }
 
     // What a fade's opacity samples say about its length: it lasts at least
     // `shortest` and at most `longest` milliseconds.
+    //
+    // A busy machine may let the test sleep through the whole middle of a
+    // short fade. Seen only at its ends, a fade allows any length the longest
+    // pause between two samples could have hidden; a fade never seen at all,
+    // or not seen in the middle while the samples came often, allows none.
     struct FadeLength
     {
         double shortest = 0.0;
         double longest = 1.0e9;
         int samples = 0;
+        bool seen = false;
+        double longestPause = 0.0;
 
         bool allows (double milliseconds) const
         {
-            return samples > 0 && milliseconds >= shortest && milliseconds <= longest;
+            if (samples == 0)
+                return seen && 0.9 * milliseconds <= longestPause + 2.0;
+
+            return milliseconds >= shortest && milliseconds <= longest;
         }
     };
 
     inline std::ostream& operator<< (std::ostream& out, const FadeLength& f)
     {
-        return out << f.shortest << " to " << f.longest << " ms from " << f.samples << " samples";
+        return out << f.shortest << " to " << f.longest << " ms from " << f.samples << " samples"
+                   << (f.seen ? "" : ", the fade never seen") << ", longest pause between samples "
+                   << f.longestPause << " ms";
     }
 
     // Runs the fade that `start` begins and bounds its length from the
@@ -135,11 +157,13 @@ namespace uitest
         {
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
             const double sample = now();
+            length.longestPause = juce::jmax (length.longestPause, sample - previousSample);
 
             if (auto* component = animated())
             {
                 const float alpha = component->getAlpha();
                 const double progress = fadingIn ? alpha : 1.0 - alpha;
+                length.seen = length.seen || progress < 1.0;
 
                 if (alpha != previousAlpha && progress > 0.05 && progress < 0.95)
                 {

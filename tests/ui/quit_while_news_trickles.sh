@@ -3,7 +3,8 @@
 # news check is still under way, and saves its record on the way out.
 #
 # Each round starts a program with a record that makes it check for news at
-# once, lets the check run, asks the window to close as a window manager's
+# once, waits until its window is open and drawn (and, for the harness, the
+# server has the request), asks the window to close as a window manager's
 # close button does, and times the exit:
 #  - the window harness, its news strip asking a local server that trickles
 #    a long body (100 bytes every 50 ms): the check is still receiving when
@@ -11,14 +12,17 @@
 #    asked;
 #  - the stand-alone application itself, asking the project's own servers.
 #
-#   quit_while_news_trickles.sh SOURCE_DIR HARNESS APP CLOSE_WINDOW
+#   quit_while_news_trickles.sh SOURCE_DIR HARNESS APP CLOSE_WINDOW WINDOW_WAIT
 set -euo pipefail
 
-src=$1 harness=$2 app=$3 close_window=$4
+src=$1 harness=$2 app=$3 close_window=$4 window_wait=$5
 if [[ -z "${DISPLAY:-}" ]]; then
   exec xvfb-run -a -s "-screen 0 1340x800x24" "$0" "$@"
 fi
 limit_ms=1000
+# The longest a wait for the window or the server may take: only a fault
+# takes that long.
+deadline_ms=20000
 
 work=$(mktemp -d)
 pids=()
@@ -29,24 +33,35 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Without a window manager nobody creates the atoms of the close request.
-"$close_window" --hold &
-pids+=($!)
+# Without a window manager nobody creates the atoms of the close request;
+# the programs only look them up when their windows open.
+"$close_window" --hold >"$work/hold" 2>&1 &
+hold=$!
+pids+=("$hold")
+until grep -qs ready "$work/hold"; do
+  kill -0 "$hold" 2>/dev/null || { echo "close-window --hold ended: $(cat "$work/hold")"; exit 1; }
+  sleep 0.02
+done
 
 "$src/tools/window/news-server" --trickle 100 50 --repeat 100000 'news ' --seconds 300 \
   --log "$work/requests" >"$work/address" &
 pids+=($!)
-for _ in $(seq 100); do [[ -s $work/address ]] && break; sleep 0.1; done
+waited=0
+until [[ -s $work/address ]] || (( waited >= deadline_ms )); do sleep 0.1; waited=$(( waited + 100 )); done
 address=$(head -n 1 "$work/address")
 [[ -n $address ]] || { echo "the news server did not start"; exit 1; }
+
+# How many requests the news server has heard.
+heard() { if [[ -f $work/requests ]]; then wc -l <"$work/requests"; else echo 0; fi; }
 
 # The record's three words as "failed starts licence".
 record_words() { od -An -v -t d4 "$1" | xargs; }
 
-# round NAME EXPECTED_RECORD PROGRAM [ARGUMENTS...]: an empty EXPECTED_RECORD
-# only asks for a whole record that says the licence was shown.
+# round NAME EXPECTED_RECORD REQUESTS PROGRAM [ARGUMENTS...]: an empty
+# EXPECTED_RECORD only asks for a whole record that says the licence was
+# shown; the window closes once the news server has heard REQUESTS requests.
 round() {
-  local name=$1 expected=$2; shift 2
+  local name=$1 expected=$2 requests=$3; shift 3
   local home="$work/home-$name"
   local folder="$home/.config/Vorsan/VorsanTembrolin"
   mkdir -p "$folder"
@@ -57,16 +72,21 @@ round() {
   local pid=$!
   pids+=("$pid")
 
-  local window=""
-  for _ in $(seq 300); do
-    kill -0 "$pid" 2>/dev/null || { echo "$name: ended before its window opened"; cat "$work/$name.log"; exit 1; }
-    window=$(xwininfo -root -tree 2>/dev/null | awk '/"VorsanTembrolin": \(/ { print $1; exit }')
-    [[ -n $window ]] && break
-    sleep 0.05
+  # The window at its full size (the framework shows a small one first),
+  # then drawn and unchanged for 400 ms.
+  local window x y w h
+  # Its own: the window of the round before may still be there for a moment.
+  if ! read -r window x y w h < <("$window_wait" --timeout "$deadline_ms" window VorsanTembrolin 1340 700 "$pid"); then
+    echo "$name: no window at its full size"; cat "$work/$name.log"; exit 1
+  fi
+  "$window_wait" --timeout "$deadline_ms" still "$x" "$y" "$w" "$h" 400 \
+    || { echo "$name: the window was not drawn"; cat "$work/$name.log"; exit 1; }
+  kill -0 "$pid" 2>/dev/null || { echo "$name: ended before its window was closed"; cat "$work/$name.log"; exit 1; }
+  local waited
+  for (( waited = 0; $(heard) < requests; waited += 20 )); do
+    (( waited < deadline_ms )) || { echo "$name: the news server was not asked"; exit 1; }
+    sleep 0.02
   done
-  [[ -n $window ]] || { echo "$name: no window appeared"; exit 1; }
-  sleep 1.5   # the window settles; the check runs meanwhile
-  window=$(xwininfo -root -tree 2>/dev/null | awk '/"VorsanTembrolin": \(/ { print $1; exit }')
 
   local start end
   start=$(date +%s%N)
@@ -74,7 +94,7 @@ round() {
   "$close_window" "$window" || "$close_window" "$window" || "$close_window" "$window"
   while kill -0 "$pid" 2>/dev/null; do
     if (( ($(date +%s%N) - start) / 1000000 > 10000 )); then
-      echo "$name: still running 10 s after the close request"; kill -9 "$pid"; exit 1
+      echo "$name: still running 10 s after the close request"; kill -9 "$pid"; cat "$work/$name.log"; exit 1
     fi
     sleep 0.005
   done
@@ -99,8 +119,8 @@ round() {
 
 # The check was cut short while receiving: one failed request, the next
 # start checks again, and the second server was never asked.
-round harness "1 100 1" "$harness" "$address" "$address"
-requests=$(wc -l <"$work/requests")
+round harness "1 100 1" 1 "$harness" "$address" "$address"
+requests=$(heard)
 (( requests == 1 )) || { echo "harness: the server heard $requests requests, expected 1"; exit 1; }
 
-round standalone "" "$app"
+round standalone "" 0 "$app"

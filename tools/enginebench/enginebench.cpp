@@ -1,6 +1,8 @@
 // Measures what one engine sample costs, single-threaded, at 44100 Hz with
-// the catalogue defaults and brass, 16' and 8' on and modulation depth 64:
-// one key, a ten-key chord and all 49 keys held.
+// the catalogue defaults and brass, 16' and 8' on: one key, a ten-key chord
+// and all 49 keys held, with modulation depth 64 (the pitch, and so the tone
+// bank's twelve increments, move every sample), and all 49 keys with depth 0
+// for comparison. All 49 keys at depth 64 is the engine's worst case.
 //
 // Every scenario is rendered three ways, in blocks of 512 samples:
 //   block       Process(out, 512), as the audio processor renders;
@@ -64,6 +66,7 @@ struct Scenario
 {
     const char* name;
     std::vector<int> keys;
+    int modulationDepth; // raw value of row 16
 };
 
 enum class Path
@@ -87,7 +90,7 @@ public:
             engine->setParameterSynth(row, defaults[row]);
         engine->setParameterSynth(4, 1);    // brass on
         engine->setParameterSynth(9, 1);    // 16' on (8' is on by default)
-        engine->setParameterSynth(16, 64);  // modulation depth
+        engine->setParameterSynth(16, scenario.modulationDepth);
         for (int key : scenario.keys)
             engine->NoteOn(key, 100);
     }
@@ -143,16 +146,17 @@ int main(int argc, char** argv)
     for (int key = 48; key <= 96; ++key)
         allKeys.push_back(key);
     const Scenario scenarios[] = {
-        {"one key (69)", {69}},
-        {"ten-key chord", {48, 52, 55, 60, 64, 67, 72, 76, 79, 84}},
-        {"all 49 keys 48..96", allKeys},
+        {"one key (69)", {69}, 64},
+        {"ten-key chord", {48, 52, 55, 60, 64, 67, 72, 76, 79, 84}, 64},
+        {"all 49 keys 48..96", allKeys, 64}, // the worst case
+        {"49 keys, depth 0", allKeys, 0},
     };
 
     if (checkOnly)
         std::printf("%-20s  %-16s  %s\n", "scenario", "checksum", "paths agree");
     else
-        std::printf("engine at %.0f Hz, brass + 16' + 8', modulation depth 64; %d runs of %d samples "
-                    "per path, in blocks of %d\n"
+        std::printf("engine at %.0f Hz, brass + 16' + 8', modulation depth 64 unless said; %d runs of %d "
+                    "samples per path, in blocks of %d\n"
                     "%-20s %-11s %9s %9s %9s %9s  %-16s\n",
                     static_cast<double>(engineRate), runs, samplesPerRun, blockSize, "scenario", "path",
                     "min ns", "median ns", "x rt best", "x rt med", "checksum");

@@ -12,8 +12,7 @@
 // running, its output going to the log file (default /dev/null). It exits with 1 (and stops the program) when the program ends or
 // the pixels do not show within the time-out.
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "XWindows.h"
 
 #include <chrono>
 #include <csignal>
@@ -34,44 +33,6 @@ namespace
         int x, y;
         unsigned long rgb;
     };
-
-    int ignoreXError (Display*, XErrorEvent*) { return 0; }
-
-    // The title's bytes, whatever encoding the window gives for it (an ASCII
-    // title reads the same in all of them).
-    bool hasTitle (Display* display, Window window, const std::string& title)
-    {
-        XTextProperty name {};
-        if (XGetWMName (display, window, &name) == 0 || name.value == nullptr)
-            return false;
-        const bool same = title == std::string (reinterpret_cast<const char*> (name.value), name.nitems);
-        XFree (name.value);
-        return same;
-    }
-
-    Window findWindow (Display* display, Window parent, const std::string& title)
-    {
-        Window root, parentOfParent, *children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree (display, parent, &root, &parentOfParent, &children, &count) == 0)
-            return 0;
-
-        Window found = 0;
-        for (unsigned int i = 0; i < count && found == 0; ++i)
-            found = hasTitle (display, children[i], title) ? children[i] : findWindow (display, children[i], title);
-
-        if (children != nullptr)
-            XFree (children);
-        return found;
-    }
-
-    bool nearlyEqual (unsigned long a, unsigned long b)
-    {
-        for (int shift = 0; shift < 24; shift += 8)
-            if (std::abs ((int) ((a >> shift) & 0xff) - (int) ((b >> shift) & 0xff)) > 8)
-                return false;
-        return true;
-    }
 
     bool showsPoints (Display* display, Window window, int contentWidth, int contentHeight,
                       const std::vector<Point>& points)
@@ -95,7 +56,7 @@ namespace
                 return false;
             const unsigned long pixel = XGetPixel (image, 0, 0) & 0xffffff;
             XDestroyImage (image);
-            if (! nearlyEqual (pixel, point.rgb))
+            if (! xwindows::nearlyEqual (pixel, point.rgb, 8))
                 return false;
         }
         return true;
@@ -177,7 +138,7 @@ int main (int argc, char** argv)
         kill (child, SIGKILL);
         return 2;
     }
-    XSetErrorHandler (ignoreXError);
+    XSetErrorHandler (xwindows::ignoreError);
 
     const auto deadline = start + std::chrono::milliseconds (timeoutMs);
 
@@ -190,9 +151,7 @@ int main (int argc, char** argv)
             return 1;
         }
 
-        // Looked up every time: the framework replaces its first native
-        // window soon after showing it.
-        const Window window = findWindow (display, DefaultRootWindow (display), title);
+        const Window window = xwindows::findMappedWindow (display, DefaultRootWindow (display), title, child);
 
         if (window != 0 && showsPoints (display, window, contentWidth, contentHeight, points))
         {
