@@ -73,12 +73,18 @@ fresh_root() {
 
 # in_root DIR COMMAND...: runs COMMAND in the root (chroot), with /proc, /dev
 # and this machine's X display sockets, in a private mount namespace whose
-# mounts go away with it, whatever happens. The command replaces the shell,
-# so a signal sent to this process reaches it.
+# mounts go away with it, whatever happens.
 in_root() {
+  ( in_root_exec "$@" )
+}
+
+# in_root_exec DIR COMMAND...: the same, replacing this shell, so that the
+# command keeps its process (window tools find a window by its owner's
+# process id) and a signal sent to it reaches the command.
+in_root_exec() {
   local dir=$1
   shift
-  unshare --mount --propagation private sh -c '
+  exec unshare --mount --propagation private sh -c '
     root=$1; shift
     mount -t proc proc "$root/proc" && mount --bind /dev "$root/dev" &&
       mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix" || exit 1
