@@ -81,6 +81,11 @@ in_root() {
 # in_root_exec DIR COMMAND...: the same, replacing this shell, so that the
 # command keeps its process (window tools find a window by its owner's
 # process id) and a signal sent to it reaches the command.
+# IN_ROOT_TMPFS=FOLDER (a folder in the root) shows the command a copy of
+# that folder on a tmpfs. Under qemu-user on this 64-bit machine, 32-bit
+# programs of Debian 12 built without large-file support (lilv's, for one)
+# get EOVERFLOW from readdir on ext4 and find nothing in a folder; tmpfs
+# hands out small directory offsets. (A 32-bit kernel on a board does not.)
 in_root_exec() {
   local dir=$1
   shift
@@ -88,6 +93,10 @@ in_root_exec() {
     root=$1; shift
     mount -t proc proc "$root/proc" && mount --bind /dev "$root/dev" &&
       mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix" || exit 1
+    if [ -n "${IN_ROOT_TMPFS:-}" ]; then
+      mount -t tmpfs tmpfs "$root/mnt" && cp -a "$root$IN_ROOT_TMPFS/." "$root/mnt/" &&
+        mount --bind "$root/mnt" "$root$IN_ROOT_TMPFS" || exit 1
+    fi
     exec chroot "$root" /usr/bin/env DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8 \
       PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"' sh "$dir" "$@"
 }
