@@ -91,7 +91,8 @@ in_root_exec() {
   shift
   exec unshare --mount --propagation private sh -c '
     root=$1; shift
-    mount -t proc proc "$root/proc" && mount --bind /dev "$root/dev" &&
+    mkdir -p "$root/tmp/.X11-unix" /tmp/.X11-unix &&
+      mount -t proc proc "$root/proc" && mount --bind /dev "$root/dev" &&
       mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix" || exit 1
     if [ -n "${IN_ROOT_TMPFS:-}" ]; then
       mount -t tmpfs tmpfs "$root/mnt" && cp -a "$root$IN_ROOT_TMPFS/." "$root/mnt/" &&
