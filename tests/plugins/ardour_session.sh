@@ -44,9 +44,9 @@ session="$work/session"
 start_jack ardour
 start_keys 69
 timeout 120 ardour7-lua "$here/ardour/create_session.lua" "$session" vorsan "$uri" >"$work/create.log" 2>&1 \
-  || { cat "$work/create.log"; exit 1; }
+  || { cat "$work/create.log"; echo "-- the JACK server's log:"; cat "$work/jackd.log"; exit 1; }
 timeout 120 ardour7-lua "$here/ardour/reload_session.lua" "$session" vorsan >"$work/reload.log" 2>&1 \
-  || { cat "$work/reload.log"; exit 1; }
+  || { cat "$work/reload.log"; echo "-- the JACK server's log:"; cat "$work/jackd.log"; exit 1; }
 stop_jack
 grep -E '^(region|value|note):' "$work/create.log" "$work/reload.log" | sed 's/^[^:]*://'
 

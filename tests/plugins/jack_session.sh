@@ -1,6 +1,21 @@
 # Helpers for the tests that run hosts on a private JACK server; sourced.
 # The caller sets `work` (a scratch folder) and calls stop_jack on exit.
 
+# The JACK servers of every test on this machine share /dev/shm: their
+# registry, their semaphores and the metadata database that servers and
+# clients keep there, which a server or client killed mid-way can leave
+# inconsistent. Seen here: Ardour's requests then reached the server garbled
+# and it dropped Ardour, in about one run of three. Where it can (as root),
+# the calling script runs again in a mount namespace of its own with an
+# empty /dev/shm, which goes away with it.
+if [[ -z ${VORSAN_PRIVATE_SHM:-} && $(id -u) == 0 ]] && command -v unshare >/dev/null &&
+   unshare --mount true 2>/dev/null; then
+  export VORSAN_PRIVATE_SHM=1
+  [[ -n ${work:-} ]] && rm -rf "$work"
+  exec unshare --mount --propagation private \
+    sh -c 'mount -t tmpfs -o mode=1777 tmpfs /dev/shm && exec "$0" "$@"' "$0" "$@"
+fi
+
 # No client ever starts a server of its own, and nothing meets another
 # test's server.
 export JACK_NO_START_SERVER=1
@@ -14,10 +29,13 @@ jack_deadline=30
 seconds_since() { echo $(( $(date +%s) - $1 )); }
 
 # start_jack NAME: a server with the dummy back end (no sound card; paced in
-# real time) at 48000 Hz.
+# real time) at 48000 Hz. It gives a client 10 s to answer before it drops
+# it (the default is half a second): a host loading a session on a busy
+# machine can take longer than that, and losing it fails the test for
+# nothing.
 start_jack() {
   export JACK_DEFAULT_SERVER="vorsan-$1-$$"
-  jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+  jackd --no-realtime -t 10000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
   jack_pid=$!
   local started
   started=$(date +%s)
