@@ -41,10 +41,23 @@ export LV2_PATH="$(dirname "$bundle"):/usr/lib/lv2"
 export HOME="$work"
 session="$work/session"
 
-start_jack ardour
-start_keys 69
-timeout 120 ardour7-lua "$here/ardour/create_session.lua" "$session" vorsan "$uri" >"$work/create.log" 2>&1 \
-  || { cat "$work/create.log"; echo "-- the JACK server's log:"; cat "$work/jackd.log"; exit 1; }
+# create_session: the session made on a fresh server with the sequencer.
+create_session() {
+  rm -rf "$session"
+  start_jack "ardour$1"
+  start_keys 69
+  timeout 120 ardour7-lua "$here/ardour/create_session.lua" "$session" vorsan "$uri" >"$work/create.log" 2>&1
+}
+if ! create_session 1; then
+  cat "$work/create.log"; echo "-- the JACK server's log:"; cat "$work/jackd.log"
+  # The server's own words for requests that reached it garbled: Ardour's
+  # JACK client raced with itself, which is not the plug-in's doing. Then,
+  # and only then, the session is made once more.
+  grep -q "CheckSize error" "$work/jackd.log" || exit 1
+  echo "the JACK server received Ardour's requests garbled and dropped it; once more on a fresh server"
+  stop_jack
+  create_session 2 || { cat "$work/create.log"; echo "-- the JACK server's log:"; cat "$work/jackd.log"; exit 1; }
+fi
 timeout 120 ardour7-lua "$here/ardour/reload_session.lua" "$session" vorsan >"$work/reload.log" 2>&1 \
   || { cat "$work/reload.log"; echo "-- the JACK server's log:"; cat "$work/jackd.log"; exit 1; }
 stop_jack

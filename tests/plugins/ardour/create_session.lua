@@ -26,6 +26,18 @@ end
 assert(ARDOUR.LuaAPI.set_processor_param(proc, 4, 1))
 assert(ARDOUR.LuaAPI.set_processor_param(proc, 19, 100))
 
+-- Ardour connects the track and the master bus itself, from its own
+-- threads, just after the track is made. The JACK client library does not
+-- expect requests from two threads at once: a connection asked for
+-- meanwhile can reach the server garbled, and the server then drops Ardour.
+-- So the take waits until Ardour's own connections are there, and a moment.
+local waited = 0
+while not (track:output():nth(0):connected() and Session:master_out():output():nth(0):connected()) and waited < 200 do
+  ARDOUR.LuaAPI.usleep(100000)
+  waited = waited + 1
+end
+ARDOUR.LuaAPI.usleep(1000000)
+
 -- A take of five seconds from the sequencer gives the track a region.
 assert(track:input():midi(0):connect("vorsan-keys:out") == 0, "cannot connect the MIDI source")
 track:rec_enable_control():set_value(1, PBD.GroupControlDisposition.NoGroup)
