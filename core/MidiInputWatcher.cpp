@@ -27,18 +27,15 @@ MidiInputWatcher::MidiInputWatcher (juce::AudioDeviceManager& devicesToUse, juce
 {
     devices.addMidiInputDeviceCallback ({}, this);
     devices.addChangeListener (this);
-    timerCallback();
-    startTimer (500);
 }
 
 MidiInputWatcher::~MidiInputWatcher()
 {
-    stopTimer();
     devices.removeChangeListener (this);
     devices.removeMidiInputDeviceCallback ({}, this);
 }
 
-void MidiInputWatcher::timerCallback()
+void MidiInputWatcher::poll()
 {
     // Reading the device list makes the framework open (and close) a
     // sequencer client, which every other client is told about: not twice a

@@ -19,11 +19,11 @@
 // MIDI input, connected to them there, and devices are not enabled here
 // (they would play every note twice); the player may still enable one.
 //
-// The device list is looked at twice a second, and only read again when the
-// sequencer's list of clients and ports has changed or the device manager
-// reports a change (the player's choice in the audio settings). Message
-// thread, apart from the framework's MIDI callback.
-class MidiInputWatcher : private juce::Timer, private juce::MidiInputCallback, private juce::ChangeListener
+// The device list is looked at on every `poll` (twice a second), and only
+// read again when the sequencer's list of clients and ports has changed or
+// the device manager reports a change (the player's choice in the audio
+// settings). Message thread, apart from the framework's MIDI callback.
+class MidiInputWatcher : private juce::MidiInputCallback, private juce::ChangeListener
 {
 public:
     MidiInputWatcher (juce::AudioDeviceManager& devices, juce::MidiMessageCollector& notes,
@@ -31,9 +31,12 @@ public:
     ~MidiInputWatcher() override;
 
     static constexpr const char* settingsKey = "midiInputsOff";
+    static constexpr int pollMilliseconds = 500;
+
+    // Enables, turns off or releases what has changed since the last look.
+    void poll();
 
 private:
-    void timerCallback() override;
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override { settingsChanged = true; }
     void releaseNotesOf (const juce::String& identifier);

@@ -2,26 +2,18 @@
 
 #include "core/PluginProcessor.h"
 
-namespace
-{
-    constexpr int pollMilliseconds = 250;
-}
-
 SettingsAutosave::SettingsAutosave (juce::StandalonePluginHolder& holderToUse, SettingsFile& settingsToUse)
     : holder (holderToUse), settings (settingsToUse), schedule (settingsToUse.getChangeCount())
 {
     holder.deviceManager.addChangeListener (this);
-    timerCallback();
-    startTimer (pollMilliseconds);
 }
 
 SettingsAutosave::~SettingsAutosave()
 {
-    stopTimer();
     holder.deviceManager.removeChangeListener (this);
 }
 
-void SettingsAutosave::timerCallback()
+void SettingsAutosave::poll()
 {
     // "Reset to default state" replaces the processor; a new one counts anew.
     if (auto* processor = dynamic_cast<VorsanTembrolinAudioProcessor*> (holder.processor.get()))

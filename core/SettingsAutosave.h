@@ -11,16 +11,22 @@
 // whenever a parameter has changed (from the panel, the edit panel or a
 // restored state), the audio and MIDI set-up whenever the device manager
 // reports a change, and the file is written when the settings come to rest
-// (SaveSchedule: within two seconds of any change). Nothing is written
-// while nothing changes; the audio thread is never involved. Message thread.
-class SettingsAutosave : private juce::Timer, private juce::ChangeListener
+// (SaveSchedule: within two seconds of any change), provided `poll` is
+// called every `pollMilliseconds`. Nothing is written while nothing
+// changes; the audio thread is never involved. Message thread.
+class SettingsAutosave : private juce::ChangeListener
 {
 public:
+    static constexpr int pollMilliseconds = 250;
+
     SettingsAutosave (juce::StandalonePluginHolder& holder, SettingsFile& settings);
     ~SettingsAutosave() override;
 
+    // Takes the sound into the settings when it has changed, and writes the
+    // file when it is due.
+    void poll();
+
 private:
-    void timerCallback() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     juce::StandalonePluginHolder& holder;

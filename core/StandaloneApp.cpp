@@ -16,6 +16,7 @@
 #include "core/QuitOnSignal.h"
 #include "core/SettingsAutosave.h"
 #include "core/SettingsFile.h"
+#include "ui/RepaintTickTasks.h"
 
 namespace
 {
@@ -79,6 +80,12 @@ namespace
                     return processor != nullptr && processor->hasJackMidiInput();
                 });
 
+            // Both look for changes on the window's repaint tick, which runs
+            // anyway, rather than waking the process on timers of their own.
+            ticks = std::make_unique<RepaintTickTasks> (*window);
+            ticks->add (SettingsAutosave::pollMilliseconds, [this] { autosave->poll(); });
+            ticks->add (MidiInputWatcher::pollMilliseconds, [this] { midiInputs->poll(); });
+
             // The framework's own keyboard-break handling quits without saving.
             quitOnSignal = std::make_unique<QuitOnSignal> ([this] { systemRequestedQuit(); });
         }
@@ -106,6 +113,7 @@ namespace
 
         void shutdown() override
         {
+            ticks = nullptr;
             midiInputs = nullptr;
             autosave = nullptr;
             window = nullptr;   // stores the window position and the audio set-up
@@ -119,6 +127,7 @@ namespace
         std::unique_ptr<juce::StandaloneFilterWindow> window;
         std::unique_ptr<SettingsAutosave> autosave;
         std::unique_ptr<MidiInputWatcher> midiInputs;
+        std::unique_ptr<RepaintTickTasks> ticks;
         std::unique_ptr<QuitOnSignal> quitOnSignal;
     };
 }

@@ -60,6 +60,7 @@ KvoHtmlTextEdit::KvoHtmlTextEdit()
     editor->setScrollbarsShown (false);
     editor->setMultiLine (true, true);
     editor->setReadOnly (true);
+    StyledTextAppender::stopListeningToTheWholeDesktop (*editor);
     editor->setPopupMenuEnabled (false);
     editor->setLineSpacing (1.1f);
     editor->setIndents (5, 20);

@@ -19,10 +19,12 @@ namespace
     struct Runs { friend constexpr auto memberOf (Runs); };
     struct CachedLength { friend constexpr auto memberOf (CachedLength); };
     struct JoinRunsThatLookAlike { friend constexpr auto memberOf (JoinRunsThatLookAlike); };
+    struct DesktopMouseListener { friend constexpr auto memberOf (DesktopMouseListener); };
 
     template struct Reach<&juce::TextEditor::sections, Runs>;
     template struct Reach<&juce::TextEditor::totalNumChars, CachedLength>;
     template struct Reach<&juce::TextEditor::coalesceSimilarSections, JoinRunsThatLookAlike>;
+    template struct Reach<&juce::TextEditor::globalMouseListener, DesktopMouseListener>;
 
     auto& runsOf (juce::TextEditor& editor) { return editor.*memberOf (Runs{}); }
 
@@ -180,6 +182,16 @@ void StyledTextAppender::setAsideEverything()
 
     std::reverse (setAside.begin() + (std::ptrdiff_t) firstTaken, setAside.end());
     forgetLength (editor);
+}
+
+void StyledTextAppender::stopListeningToTheWholeDesktop (juce::TextEditor& readOnlyEditor)
+{
+    jassert (readOnlyEditor.isReadOnly());
+    const auto& listener = readOnlyEditor.*memberOf (DesktopMouseListener{});
+    // Its base class is private as well; a C-style cast is the one
+    // conversion allowed to name it. The listener's own destructor removes
+    // it again, which does nothing then.
+    juce::Desktop::getInstance().removeGlobalMouseListener ((juce::MouseListener*) &listener);
 }
 
 void StyledTextAppender::removeAllText (juce::TextEditor& editor)

@@ -36,6 +36,14 @@ public:
     // moves all the others each time: seconds for a long styled text.
     static void removeAllText (juce::TextEditor& editor);
 
+    // Every editor of the framework listens to every mouse press on the
+    // desktop, for the touch keyboard that only an editable one opens; and
+    // while anything listens so, the framework asks the X server where the
+    // mouse is ten times a second, fifty once it has moved. A read-only
+    // editor is taken off that list here (it lives in this file, the one
+    // that reaches into the editor's private parts).
+    static void stopListeningToTheWholeDesktop (juce::TextEditor& readOnlyEditor);
+
 private:
     void flush();
     void insertAlone (const juce::String& text);

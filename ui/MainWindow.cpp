@@ -78,16 +78,12 @@ MainWindow::MainWindow (VorsanTembrolinAudioProcessor& owner,
 
     // 12. The controls show the sound from the first frame on, not only
     //     after the first tick.
-    timerCallback();
-    startTimer (50);
+    ticks.add (50, [this] { followProcessor(); });
 }
 
-MainWindow::~MainWindow()
-{
-    stopTimer();
-}
+MainWindow::~MainWindow() = default;
 
-void MainWindow::timerCallback()
+void MainWindow::followProcessor()
 {
     if (mainSection != nullptr)
     {

@@ -13,6 +13,7 @@
 #include "info/WebAddresses.h"
 #include "ui/EditPanel.h"
 #include "ui/MainSection.h"
+#include "ui/RepaintTickTasks.h"
 #include "ui/StaticImage.h"
 #include "ui/TopSection.h"
 
@@ -21,11 +22,11 @@
 // news strip, edit panel, dialogs, about screen and document browser that lie
 // above them. The editor scales this component when the display is narrower.
 //
-// A 50 ms poll copies every parameter value into the panel's controls and
-// sets the modulation lamp. It is the only way from the processor back to
-// the screen, and it never notifies, so nothing is sent back.
-class MainWindow : public juce::Component,
-                   public juce::Timer
+// A look every 50 ms (followProcessor, from the repaint tick) copies every
+// parameter value into the panel's controls and sets the modulation lamp. It
+// is the only way from the processor back to the screen, and it never
+// notifies, so nothing is sent back.
+class MainWindow : public juce::Component
 {
 public:
     static constexpr int designWidth = 1340;
@@ -38,7 +39,9 @@ public:
                          const juce::String& makerNewsAddress = WebAddresses::makerNewsUrl);
     ~MainWindow() override;
 
-    void timerCallback() override;
+    // Shows the processor's parameter values, modulation lamp and incoming
+    // MIDI on the panel.
+    void followProcessor();
     void paint (juce::Graphics& g) override;
     void resized() override {}
 
@@ -79,6 +82,9 @@ private:
     static constexpr int panelRows = 20;
     // The catalogue identifiers as strings, made once rather than on every poll.
     std::array<juce::String, panelRows> panelIds;
+
+    // Last, so that it stops before anything it shows goes.
+    RepaintTickTasks ticks { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

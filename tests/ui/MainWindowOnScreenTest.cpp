@@ -76,6 +76,20 @@ TEST_F (WindowOnScreen, TheLicenceOfTheFirstStartClosesAndLeavesThePanelPlayable
     EXPECT_EQ (processor.params[4]->getValue(), 1.0f);
 }
 
+TEST_F (WindowOnScreen, TheControlsFollowTheSoundOnTheirOwn)
+{
+    // No timer of the window's own: the display's repaint tick takes its
+    // look at the processor, also while nothing else is painted.
+    open (false);
+    auto& brass = *dynamic_cast<juce::Button*> (window->mainSection->findChildWithID ("brs_tog"));
+    ASSERT_FALSE (brass.getToggleState());
+
+    processor.params[4]->setValueNotifyingHost (1.0f);
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_TRUE (uitest::runMessageLoopUntil ([&] { return brass.getToggleState(); }));
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0);
+}
+
 TEST_F (WindowOnScreen, EditOpensThePanelWithTheKeyboardFocusAndEscapeClosesIt)
 {
     open (false);

@@ -179,7 +179,7 @@ TEST_F (Overlays, EditPanelChangesReachTheHostAsGestures)
     {
         // The poll writing the value back: nothing.
         uitest::HostEventRecorder host (processor);
-        window->timerCallback();
+        window->followProcessor();
         EXPECT_TRUE (host.events.empty());
     }
 }
@@ -201,7 +201,7 @@ TEST_F (Overlays, ThePollShowsTheTuningAndItsReadoutInTheEditPanel)
     for (const auto& c : cases)
     {
         processor.params[20]->setValue (c.normalised);
-        window->timerCallback();
+        window->followProcessor();
         EXPECT_EQ (slider.getValue(), c.shown) << c.normalised;
         EXPECT_EQ (slider.readout, processor.getParameterReadout (20)) << c.normalised;
         EXPECT_TRUE (slider.readout.endsWith ("Hz")) << slider.readout;
@@ -285,7 +285,7 @@ TEST_F (Overlays, OpenOverlaysAndShownNewsRedrawNothingWhileNothingChanges)
 
     // A new tuning redraws its control, and only that.
     processor.params[20]->setValue (0.25f);
-    window->timerCallback();
+    window->followProcessor();
     const auto control = window->editPanel->sliders[0]->getBounds();
     EXPECT_FALSE (spy->areas.isEmpty());
     EXPECT_EQ (spy->countWithin (control), spy->areas.size());

@@ -153,7 +153,6 @@ TEST_F (Editor, ChildrenLieInTheirOrderAndPlaces)
     // The dialog laid out with its button inset.
     EXPECT_EQ (w.innerDialog.cancelButton->getBounds(), juce::Rectangle<int> (150, 160, 120, 40));
     EXPECT_EQ (w.innerDialog.okButton->getBounds(), juce::Rectangle<int> (330, 160, 120, 40));
-    EXPECT_EQ (w.getTimerInterval(), 50);
 }
 
 TEST_F (Editor, ControlsShowTheSoundFromTheStartWithoutEchoingIt)
@@ -189,11 +188,13 @@ TEST_F (Editor, ARestoredSoundMovesItsControlsOnTheNextPollAndIsNotSentBack)
     auto& master = *dynamic_cast<juce::Slider*> (panel().findChildWithID ("com_mst"));
     ASSERT_FALSE (brass.getToggleState());
 
-    // The window's own timer does it, every 50 ms.
-    EXPECT_TRUE (uitest::runMessageLoopUntil ([&] { return brass.getToggleState(); }));
+    // The window's look at the processor (every 50 ms on screen).
+    window().followProcessor();
+    EXPECT_TRUE (brass.getToggleState());
     EXPECT_EQ (attack.getValue(), 0.0);
     EXPECT_FLOAT_EQ ((float) master.getValue(), normalisedFromRaw (100, 127));
 
+    window().followProcessor();
     uitest::runMessageLoop (120);
     EXPECT_TRUE (changes.changed.isEmpty());
     EXPECT_EQ (uitest::parameterValues (processor), restored);
@@ -205,14 +206,14 @@ TEST_F (Editor, TheLampFollowsTheModulationAndIsRedrawnOnlyWhenItTurns)
     const auto lamp = panel().modLamp->getBounds();
 
     ASSERT_TRUE (renderUntilModulation (processor, true));
-    window().timerCallback();
-    window().timerCallback();
+    window().followProcessor();
+    window().followProcessor();
     EXPECT_EQ (panel().modLamp->getAlpha(), 1.0f);
     EXPECT_EQ (spy.countWithin (lamp), 1);
 
     ASSERT_TRUE (renderUntilModulation (processor, false));
-    window().timerCallback();
-    window().timerCallback();
+    window().followProcessor();
+    window().followProcessor();
     EXPECT_EQ (panel().modLamp->getAlpha(), 0.0f);
     EXPECT_EQ (spy.countWithin (lamp), 2);
     EXPECT_EQ (spy.areas.size(), 2);   // nothing else was redrawn
@@ -228,7 +229,7 @@ TEST_F (Editor, TheLampBlinksAtTheDefaultRateWithNoDepth)
     for (int poll = 0; poll < 40; ++poll)
     {
         uitest::renderBlock (processor, {}, 2205);
-        window().timerCallback();
+        window().followProcessor();
         const bool on = panel().modLamp->getAlpha() > 0.5f;
         turnedOn += (on && ! wasOn) ? 1 : 0;
         wasOn = on;
@@ -254,7 +255,7 @@ TEST_F (Editor, NothingIsRedrawnWhileNothingChanges)
 
     // A change redraws just that control.
     processor.params[5]->setValueNotifyingHost (0.25f);
-    window().timerCallback();
+    window().followProcessor();
     EXPECT_FALSE (spy.areas.isEmpty());
     EXPECT_EQ (spy.countWithin (boundsOf (panel(), "brs_vol")), spy.areas.size());
 }
@@ -288,7 +289,7 @@ TEST_F (Editor, AnIncomingNoteIsRedrawnOnceAndThenLeftAlone)
     // Audio moves the modulation and with it the lamp: let that settle first
     // (the oscillator stays on one side for far longer than these blocks).
     uitest::renderBlock (processor, {});
-    window().timerCallback();
+    window().followProcessor();
     auto& spy = spyOnRepaints();
 
     uitest::renderBlock (processor, { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) });
