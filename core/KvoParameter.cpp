@@ -42,7 +42,8 @@ namespace
 void KvoParameter::setValue (float newValue)
 {
     value.store (newValue);
-    owner.parameterChanges.fetch_add (1, std::memory_order_relaxed);
+    // Released, so that whoever sees the new count also sees this value.
+    owner.parameterChanges.fetch_add (1, std::memory_order_release);
 
     for (float handed = newValue;;)
     {

@@ -110,8 +110,10 @@ public:
     float getModulationValue() const;
     // Grows by one with every value set on a parameter, from any caller
     // (controls, hosts, a restored state); the stand-alone saves the sound
-    // when it has moved. Lock-free, any thread.
-    std::uint32_t getParameterChangeCount() const { return parameterChanges.load (std::memory_order_relaxed); }
+    // when it has moved, the window copies the values to its controls. A
+    // caller that sees a new count also sees the values set before it.
+    // Lock-free, any thread.
+    std::uint32_t getParameterChangeCount() const { return parameterChanges.load (std::memory_order_acquire); }
     // The system-information query for the news client, composed when asked
     // (its screen size needs the desktop, which a processor without a
     // window, as in the renderer, never touches).

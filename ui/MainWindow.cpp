@@ -85,10 +85,18 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::followProcessor()
 {
+    // The values are only copied when some parameter has been set since the
+    // last look (by anyone: a control, the host, a restored sound).
+    const auto changes = processor.getParameterChangeCount();
+    const bool valuesMoved = ! valuesShown || changes != changesShown;
+    valuesShown = true;
+    changesShown = changes;
+
     if (mainSection != nullptr)
     {
-        for (int row = 0; row < panelRows; ++row)
-            mainSection->Update (panelIds[(size_t) row], processor.params[row]->getValue());
+        if (valuesMoved)
+            for (int row = 0; row < panelRows; ++row)
+                mainSection->Update (panelIds[(size_t) row], processor.params[row]->getValue());
 
         // Setting the opacity it already has repaints nothing, so the lamp is
         // only redrawn when it turns on or off.
@@ -100,7 +108,7 @@ void MainWindow::followProcessor()
         mainSection->showIncomingMidi();
     }
 
-    if (editPanel != nullptr)
+    if (editPanel != nullptr && valuesMoved)
     {
         const auto& tuning = *processor.params[editPanelRow];
         const int raw = rawFromNormalised (tuning.maxValue, tuning.getValue());

@@ -82,6 +82,10 @@ private:
     static constexpr int panelRows = 20;
     // The catalogue identifiers as strings, made once rather than on every poll.
     std::array<juce::String, panelRows> panelIds;
+    // The processor's count of parameter changes when the values were last
+    // copied to the controls.
+    std::uint32_t changesShown = 0;
+    bool valuesShown = false;
 
     // Last, so that it stops before anything it shows goes.
     RepaintTickTasks ticks { *this };
