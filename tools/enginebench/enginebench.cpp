@@ -4,8 +4,9 @@
 // bank's twelve increments, move every sample), and all 49 keys with depth 0
 // for comparison. All 49 keys at depth 64 is the engine's worst case.
 // Two more measure the engine with nothing sounding, as an idle instrument
-// runs, at 48000 Hz in blocks of 256: never played, and after a ten-key
-// chord held for a second and let go; both after two seconds of silence.
+// runs, with the catalogue defaults alone (8' on, brass and 16' off) at
+// 48000 Hz in blocks of 256: never played, and after a ten-key chord held
+// for a second and let go; both after two seconds of silence.
 //
 // Every scenario is rendered three ways, in blocks of 512 samples (256 for
 // the silent ones):
@@ -71,11 +72,13 @@ struct Scenario
     int modulationDepth; // raw value of row 16
     float rate = 44100.0f;
     int blockSize = maxBlockSize;
-    // The keys are let go after the first second of the warm-up, which
-    // then goes on for two seconds of silence; otherwise the warm-up is
-    // one second with the keys held (their attacks and the crescendo end).
+    // Silent: the catalogue defaults alone; the keys are let go after the
+    // first second of the warm-up, which then goes on for two seconds of
+    // silence. Otherwise brass and 16' are on and the warm-up is one second
+    // with the keys held (their attacks and the crescendo end).
     bool silent = false;
 };
+
 
 enum class Path
 {
@@ -97,9 +100,12 @@ public:
         engine->osc.tickVoicesOneByOne = (path == Path::oneByOne);
         for (int row = 0; row < VorsanSynth::numParameters; ++row)
             engine->setParameterSynth(row, defaults[row]);
-        engine->setParameterSynth(4, 1);    // brass on
-        engine->setParameterSynth(9, 1);    // 16' on (8' is on by default)
-        engine->setParameterSynth(16, scenario.modulationDepth);
+        if (!scenario.silent)
+        {
+            engine->setParameterSynth(4, 1);    // brass on
+            engine->setParameterSynth(9, 1);    // 16' on (8' is on by default)
+            engine->setParameterSynth(16, scenario.modulationDepth);
+        }
         for (int key : scenario.keys)
             engine->NoteOn(key, 100);
     }
@@ -173,15 +179,15 @@ int main(int argc, char** argv)
         {"ten-key chord", {48, 52, 55, 60, 64, 67, 72, 76, 79, 84}, 64},
         {"all 49 keys 48..96", allKeys, 64}, // the worst case
         {"49 keys, depth 0", allKeys, 0},
-        {"silence", {}, 64, 48000.0f, 256, true},
-        {"silence after chord", {48, 52, 55, 60, 64, 67, 72, 76, 79, 84}, 64, 48000.0f, 256, true},
+        {"silence", {}, 0, 48000.0f, 256, true},
+        {"silence after chord", {48, 52, 55, 60, 64, 67, 72, 76, 79, 84}, 0, 48000.0f, 256, true},
     };
 
     if (checkOnly)
         std::printf("%-20s  %-16s  %s\n", "scenario", "checksum", "paths agree");
     else
-        std::printf("engine at 44100 Hz in blocks of 512 (silent ones: 48000 Hz, 256), brass + 16' + 8', "
-                    "modulation depth 64 unless said; %d runs of %d samples per path\n"
+        std::printf("engine at 44100 Hz in blocks of 512, brass + 16' + 8', modulation depth 64 unless said "
+                    "(silent ones: 48000 Hz, 256, defaults only); %d runs of %d samples per path\n"
                     "%-20s %-11s %9s %9s %9s %9s  %-16s\n",
                     runs, samplesPerRun, "scenario", "path",
                     "min ns", "median ns", "x rt best", "x rt med", "checksum");
