@@ -403,9 +403,10 @@ void PhaseSyncOsc::renderRun(int run, const float* modulations, float* strings, 
         renderVoicesOneByOne(sounding, run, sums);
     else
         renderVoicesTogether(sounding, run, sums);
-    // Without a strings voice the high-pass's input is +0; once the filter
-    // rests under it, its step changes nothing and is left out (not for a
-    // run of one sample, where the check would cost as much as the step).
+    // Without a sounding strings voice the high-pass's input is +0. While it
+    // is, and the filter rests under it, the filter's step changes nothing
+    // and is left out (not in a run of one sample, where the check would
+    // cost as much as the step).
     bool highPassRests = run > 1 && stringsHighPass.restsUnder(0.0);
     const float restingStrings = static_cast<float>(stringsHighPass.high);
     for (int t = 0; t < run; ++t)
