@@ -108,7 +108,7 @@ bool EnsembleChorus::linesAtRest() const
     return true;
 }
 
-void EnsembleChorus::modulate(float (&modulation)[lineCount])
+inline void EnsembleChorus::modulate(float (&modulation)[lineCount])
 {
     const float ys = slowDepth * slowLfo.nextSmoothedSquare();
     const float yf = fastDepth * fastLfo.nextSmoothedSquare();
@@ -122,7 +122,7 @@ void EnsembleChorus::modulate(float (&modulation)[lineCount])
     modulation[2] = -(ys + yfD);
 }
 
-float EnsembleChorus::readLine(int i, float modulation)
+inline float EnsembleChorus::readLine(int i, float modulation)
 {
     const float base = ((delayScale * 0.8f) * 0.001f) * sampleRate;
     const float range = ((delayScale * 5.12f) * 0.001f) * sampleRate - base;
@@ -153,7 +153,7 @@ float EnsembleChorus::readLine(int i, float modulation)
     return y;
 }
 
-float EnsembleChorus::finishTick(float xf, const float (&modulation)[lineCount], const float (&lineValue)[lineCount])
+inline float EnsembleChorus::finishTick(float xf, const float (&modulation)[lineCount], const float (&lineValue)[lineCount])
 {
     float out[lineCount];
     for (int i = 0; i < lineCount; ++i)
