@@ -407,7 +407,7 @@ void PhaseSyncOsc::renderRun(int run, const float* modulations, float* strings, 
     // is, and the filter rests under it, the filter's step changes nothing
     // and is left out (not in a run of one sample, where the check would
     // cost as much as the step).
-    bool highPassRests = run > 1 && stringsHighPass.restsUnder(0.0);
+    bool highPassRests = run > 1 && sounding.stringsCount == 0 && stringsHighPass.restsUnder(0.0);
     const float restingStrings = static_cast<float>(stringsHighPass.high);
     for (int t = 0; t < run; ++t)
     {
