@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/SameBits.h"
+
 // A second-order section in Direct Form I: the coefficients are already
 // divided by a0, the histories hold the last two inputs and outputs.
 // The field order (b0 b1 b2 a1 a2 y1 y2 x1 x2) is part of the record and
@@ -26,6 +28,17 @@ struct Biquad
         y2 = y1;
         y1 = y;
         return y;
+    }
+
+    // Whether a step with input x would leave the four histories exactly as
+    // they are, bit for bit. Then every further step with x does too, and
+    // gives y1 again.
+    bool restsUnder(float x) const
+    {
+        Biquad next = *this;
+        next.process(x);
+        return sameBits(next.y1, y1) && sameBits(next.y2, y2) && sameBits(next.x1, x1)
+               && sameBits(next.x2, x2);
     }
 
     // Zeroes the four histories; the coefficients stay.

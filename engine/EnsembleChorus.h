@@ -43,6 +43,26 @@ public:
     // One input sample in, one output sample out.
     float tick(float x);
 
+    // n samples in place: the samples and state of n tick calls. While the
+    // lines are at rest (linesAtRest) their reading and filtering, the costly
+    // part, is not done; nor is the input filter's step in a block of one
+    // input value that it rests under.
+    void process(float* samples, int n);
+
+    // Whether the lines are at rest: every sample in them is so small that
+    // a line's saturation gives exactly saturate(0) wherever it reads, and
+    // each line's DC blocker rests on that value with the output +0. Then
+    // a tick's three line values are +0 whatever the modulation and the
+    // input; only the input (through the lines' new samples) can end this.
+    bool linesAtRest() const;
+
+    // Line samples of this size or less read as silence: the interpolation
+    // of four of them is at most 12 times as large (the sum of the
+    // magnitudes of its coefficients for 0 <= t < 1), and that, times the
+    // curve's slope near 0, is far below half a step of the curve's constant
+    // term (4e-19 in double), so saturate gives saturate(0) exactly.
+    static constexpr float restingSampleBound = 1e-30f;
+
     // The soft clipping curve of each line (a cubic between -1 and 1).
     static float saturate(float v)
     {
@@ -90,4 +110,23 @@ public:
     float feedback = 0.1f;
     float ampModDepth = 0.4f;
     LineStage lineStages[lineCount];
+
+private:
+    // Ticks in a row, up to lineLength, whose new line samples were all no
+    // larger than restingSampleBound: lineLength of them have overwritten
+    // every sample of the lines.
+    int smallWriteRun = 0;
+    float restingSaturation = saturate(0.0f);
+
+    // The oscillators' step: the three lines' modulations.
+    void modulate(float (&modulation)[lineCount]);
+    // Line i's value for this tick, read at its modulated delay, saturated
+    // and DC-blocked.
+    float readLine(int i, float modulation);
+    // The rest of a tick from the filtered input and the three line values:
+    // the lines' new samples, the output's DC blocker.
+    float finishTick(float xf, const float (&modulation)[lineCount], const float (&lineValue)[lineCount]);
+    // Whether a step of the input filter with input x would leave its
+    // memories as they are; what the step gives goes to filtered.
+    bool inputFilterRestsUnder(float x, float& filtered) const;
 };

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/SameBits.h"
+
 void ModuleLFOsx::setSampleRate(float sr)
 {
     phase = 0.0f;
@@ -63,7 +65,13 @@ float ModuleLFOsx::nextSmoothedSquare()
         smoothingHz = 0.1f * hz;
     }
 
-    const float halfPeriod = (0.5f * sampleRate) / (hz * pitch);
+    if (!sameBits(hz, halfPeriodHz) || !sameBits(pitch, halfPeriodPitch) || !sameBits(sampleRate, halfPeriodRate))
+    {
+        halfPeriod = (0.5f * sampleRate) / (hz * pitch);
+        halfPeriodHz = hz;
+        halfPeriodPitch = pitch;
+        halfPeriodRate = sampleRate;
+    }
     if (static_cast<float>(counter) >= 2.0f * halfPeriod)
         counter = counter + 1 - static_cast<std::int32_t>(2.0f * halfPeriod);
     else

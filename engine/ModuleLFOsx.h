@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 // Low-frequency oscillator with two shapes, each advanced once per sample:
 // a two-parabola sine approximation (nextParabolic) and a one-pole smoothed
@@ -33,4 +34,13 @@ public:
     float nextParabolic();
     // About +/-0.514 once settled, starting at 0.
     float nextSmoothedSquare();
+
+private:
+    // The square's half period in samples for the frequency, pitch and rate
+    // it was worked out for, kept so that a steady oscillator costs no
+    // division.
+    float halfPeriod = 0.0f;
+    float halfPeriodHz = std::numeric_limits<float>::quiet_NaN();
+    float halfPeriodPitch = 0.0f;
+    float halfPeriodRate = 0.0f;
 };

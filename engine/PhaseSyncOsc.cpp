@@ -1,20 +1,14 @@
 #include "engine/PhaseSyncOsc.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "engine/ResCycles.h"
+#include "engine/SameBits.h"
 
 static_assert(PhaseSyncOsc::cyclePoints == ResCycles::points, "the tables hold one stored cycle per column");
 
 namespace
 {
-template <typename T>
-bool sameBits(T a, T b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
 // A voice the batch cannot take (it has no table) sounds 0.
 int slotOrSilence(int slot)
 {
@@ -366,7 +360,7 @@ void PhaseSyncOsc::renderBlock(int n, const double (*increments)[pitchClasses], 
             // this step are advanced; when one has just come to rest, the
             // samples before this one are rendered with it and the voices
             // are queued again without it.
-            if (stepKeyLevels(sounding, crescendoLevel, run) && voicesQueued)
+            if (sounding.steppedCount > 0 && stepKeyLevels(sounding, crescendoLevel, run) && voicesQueued)
             {
                 if (run > 0)
                 {
@@ -409,12 +403,20 @@ void PhaseSyncOsc::renderRun(int run, const float* modulations, float* strings, 
         renderVoicesOneByOne(sounding, run, sums);
     else
         renderVoicesTogether(sounding, run, sums);
+    // Without a sounding strings voice the high-pass's input is +0. While it
+    // is, and the filter rests under it, the filter's step changes nothing
+    // and is left out (not in a run of one sample, where the check would
+    // cost as much as the step).
+    bool highPassRests = run > 1 && sounding.stringsCount == 0 && stringsHighPass.restsUnder(0.0);
+    const float restingStrings = static_cast<float>(stringsHighPass.high);
     for (int t = 0; t < run; ++t)
     {
         filterModulation = modulations[t];
         renderBrass(sums.brass[t]);
         brass[t] = brassOutput;
-        strings[t] = renderStrings(sums.strings16[t], sums.strings8[t]);
+        const double m = stringsInput(sums.strings16[t], sums.strings8[t]);
+        highPassRests = highPassRests && sameBits(m, 0.0);
+        strings[t] = highPassRests ? restingStrings : static_cast<float>(stringsHighPass.process(m));
     }
 }
 
@@ -689,10 +691,9 @@ void PhaseSyncOsc::renderBrass(float brassSum)
     brassOutput = brassHighPass.process(x);
 }
 
-float PhaseSyncOsc::renderStrings(float sum16, float sum8)
+double PhaseSyncOsc::stringsInput(float sum16, float sum8)
 {
     const float s16 = (0.705f * sum16) * strings16Fade.next();
     const float s8 = (0.574f * sum8) * strings8Fade.next();
-    const double m = (s16 + s8) * stringsVolume;
-    return static_cast<float>(stringsHighPass.process(m));
+    return (s16 + s8) * stringsVolume;
 }

@@ -210,5 +210,6 @@ private:
     void renderVoicesOneByOne(const SoundingKeys& keys, int run, VoiceSums& sums);
     void renderRun(int run, const float* modulations, float* strings, float* brass);
     void renderBrass(float brassSum);
-    float renderStrings(float sum16, float sum8);
+    // The strings high-pass's input: both sections faded and at the volume.
+    double stringsInput(float sum16, float sum8);
 };

@@ -52,6 +52,62 @@ float StringsEqualiser::processStrings(float s)
     return highPass.process(s);
 }
 
+void StringsEqualiser::process(float* samples, int n)
+{
+    if (n <= 0)
+        return;
+    float rest = 0.0f;
+    const int resting = allSameBits(samples, n) ? stagesRestingUnder(samples[0], rest) : 0;
+    if (resting == 0)
+    {
+        for (int i = 0; i < n; ++i)
+            samples[i] = processStrings(samples[i]);
+        return;
+    }
+    // The resting stages give `rest` at every sample; the others run on it.
+    Biquad* running[numStages];
+    int count = 0;
+    for (int j = resting; j < numStages; ++j)
+        running[count++] = &stage(j);
+    for (int i = 0; i < n; ++i)
+    {
+        float s = rest;
+        for (int j = 0; j < count; ++j)
+            s = running[j]->process(s);
+        samples[i] = s;
+    }
+}
+
+int StringsEqualiser::stagesRestingUnder(float x, float& restingOutput) const
+{
+    int resting = 0;
+    while (resting < numStages && stage(resting).restsUnder(x))
+    {
+        x = stage(resting).y1;
+        ++resting;
+    }
+    restingOutput = x;
+    return resting;
+}
+
+Biquad& StringsEqualiser::stage(int i)
+{
+    return const_cast<Biquad&>(static_cast<const StringsEqualiser&>(*this).stage(i));
+}
+
+const Biquad& StringsEqualiser::stage(int i) const
+{
+    if (i < numBodyBands)
+        return bodyBand[i];
+    switch (i - numBodyBands)
+    {
+    case 0: return eqBand[highBand];
+    case 1: return eqBand[middleBand];
+    case 2: return eqBand[lowBand];
+    default: return highPass;
+    }
+}
+
 void StringsEqualiser::clear()
 {
     for (Biquad& band : eqBand)

@@ -39,7 +39,25 @@ public:
     // the high-pass.
     float processStrings(float s);
 
+    // n samples in place: the samples and histories of n processStrings
+    // calls. While the block holds one value that the first stages of the
+    // chain rest under (silence, once their memories have died away), those
+    // stages are not run.
+    void process(float* samples, int n);
+
+    // How many stages, from the start of the chain, the constant input x
+    // leaves at rest (Biquad::restsUnder, each fed what the one before
+    // gives); what the last of them gives goes to restingOutput.
+    int stagesRestingUnder(float x, float& restingOutput) const;
+
+    static constexpr int numStages = numBodyBands + numBands + 1;
+
     // Zeroes the histories of the adjustable bands and the high-pass; the
     // body bands keep theirs.
     void clear();
+
+private:
+    // Stage i of the chain, in the order processStrings runs them.
+    Biquad& stage(int i);
+    const Biquad& stage(int i) const;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/SameBits.h"
+
 // The state-variable high-pass at the end of the string chain, in double
 // precision.
 struct StringsHighPass
@@ -17,5 +19,14 @@ struct StringsHighPass
         high = inputGain * m - low - damping * band;
         band += frequency * high;
         return high;
+    }
+
+    // Whether a step with input m would leave the filter exactly as it is,
+    // bit for bit; then every further step with m gives `high` again.
+    bool restsUnder(double m) const
+    {
+        StringsHighPass next = *this;
+        next.process(m);
+        return sameBits(next.low, low) && sameBits(next.high, high) && sameBits(next.band, band);
     }
 };

@@ -119,8 +119,12 @@ void VorsanSynth::Process(float* out, int n)
             modulations[i] = osc.filterModulation;
         }
         osc.renderBlock(length, increments, modulations, strings, brass);
+        // mix() a stage at a time over the block, so that the stages can
+        // skip what silence leaves unchanged.
+        equaliser.process(strings, length);
+        chorus.process(strings, length);
         for (int i = 0; i < length; ++i)
-            out[i] = mix(strings[i], brass[i]);
+            out[i] = (strings[i] + brass[i]) * masterGain;
         out += length;
         n -= length;
     }

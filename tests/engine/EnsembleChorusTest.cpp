@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -170,4 +171,74 @@ TEST(EnsembleChorus, InterpolationFollowsAQuadratic)
     const float c = f(-1.0f), a = f(0.0f), b = f(1.0f), e = f(2.0f);
     for (float t : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f})
         EXPECT_NEAR(EnsembleChorus::interpolate(a, b, c, e, t), f(t), 1e-6f) << "t = " << t;
+}
+
+// Lines whose samples are all within the resting bound read as silence: the
+// saturation of their interpolation is saturate(0) exactly, wherever it
+// reads; a hundred times the bound is far from moving it either, while
+// samples of 1e-9 do.
+TEST(EnsembleChorus, SamplesWithinTheRestingBoundSaturateAsZero)
+{
+    const float bound = EnsembleChorus::restingSampleBound;
+    const float resting = EnsembleChorus::saturate(0.0f);
+    const float values[] = {bound, -bound, 0.0f, -0.0f, 1e-40f, -1e-45f, 0.5f * bound};
+    int checked = 0;
+    for (float a : values)
+        for (float b : values)
+            for (float c : values)
+                for (float e : values)
+                    for (int i = 0; i < 16; ++i)
+                    {
+                        const float t = static_cast<float>(i) / 16.0f + 0.03f;
+                        const float s = EnsembleChorus::saturate(EnsembleChorus::interpolate(a, b, c, e, t));
+                        ASSERT_EQ(std::memcmp(&s, &resting, sizeof s), 0) << a << " " << b << " " << c << " " << e << " " << t;
+                        ++checked;
+                    }
+    EXPECT_GT(checked, 30000);
+    EXPECT_EQ(EnsembleChorus::saturate(100.0f * bound), resting);
+    EXPECT_NE(EnsembleChorus::saturate(1e-9f), resting);
+}
+
+// Processing in blocks gives the samples and the state of ticking, through
+// silence (where the lines come to rest and their reading is left out), an
+// input that rises from far below the resting bound to full scale, silence
+// again, a held constant and silence once more.
+TEST(EnsembleChorus, ProcessGivesTheSamplesOfTicks)
+{
+    for (float rate : {44100.0f, 96000.0f})
+    {
+        SCOPED_TRACE(rate);
+        auto ticked = preparedChorus(rate);
+        auto blocks = preparedChorus(rate);
+        const int second = static_cast<int>(rate);
+        std::vector<float> input(static_cast<size_t>(7 * second), 0.0f);
+        // From 1 s: 1e-38 rising by a factor of 1e36 over 0.5 s, changing sign.
+        const double growth = std::pow(1e36, 1.0 / (0.5 * rate));
+        double level = 1e-38;
+        for (int i = second; i < second + second / 2; ++i, level *= growth)
+            input[static_cast<size_t>(i)] = static_cast<float>(i % 3 == 0 ? -level : level);
+        for (int i = 4 * second; i < 5 * second; ++i)
+            input[static_cast<size_t>(i)] = 1e-3f;
+
+        int differences = 0, restingBlocks = 0;
+        std::vector<float> block(64);
+        for (size_t done = 0; done < input.size(); done += block.size())
+        {
+            for (size_t i = 0; i < block.size(); ++i)
+                block[i] = input[done + i];
+            blocks->process(block.data(), static_cast<int>(block.size()));
+            for (size_t i = 0; i < block.size(); ++i)
+            {
+                const float expected = ticked->tick(input[done + i]);
+                differences += std::memcmp(&expected, &block[i], sizeof expected) == 0 ? 0 : 1;
+            }
+            restingBlocks += blocks->linesAtRest() ? 1 : 0;
+        }
+        EXPECT_EQ(differences, 0);
+        EXPECT_GT(restingBlocks, 0);
+        for (int l = 0; l < EnsembleChorus::lineCount; ++l)
+            EXPECT_EQ(std::memcmp(blocks->lines[l].buffer, ticked->lines[l].buffer, sizeof ticked->lines[l].buffer), 0);
+        EXPECT_EQ(std::memcmp(&blocks->inputFilter, &ticked->inputFilter, sizeof ticked->inputFilter), 0);
+        EXPECT_EQ(blocks->tick(0.25f), ticked->tick(0.25f));
+    }
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 #include <ostream>
 #include <random>
+#include <vector>
 
 #include "engine/StringsEqualiser.h"
 #include "tests/engine/BiquadMeasure.h"
@@ -326,5 +329,61 @@ TEST(StringsEqualiser, CoefficientsMatchTheRoundedDesignArithmetic)
             for (int k = 0; k < 5; ++k)
                 EXPECT_EQ(actual[k], expected[i][k]) << c.sampleRate << " Hz, filter " << i << ", coefficient " << k;
         }
+    }
+}
+
+// Processing in blocks gives the samples and histories of single calls:
+// through noise, a held constant (the first stages come to rest on values
+// that are not zero, and are left out), silence, and noise again, with a
+// band's gain changed while it rests.
+TEST(StringsEqualiser, ProcessGivesTheSamplesOfSingleCalls)
+{
+    for (double rate : rates)
+    {
+        SCOPED_TRACE(rate);
+        StringsEqualiser single, blocks;
+        for (StringsEqualiser* eq : {&single, &blocks})
+        {
+            eq->design(rate);
+            eq->setBandGain(StringsEqualiser::lowBand, 100);
+            eq->setBandGain(StringsEqualiser::highBand, 20);
+        }
+        const int second = static_cast<int>(rate);
+        std::vector<float> input(static_cast<size_t>(8 * second), 0.0f);
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+        for (int i = 0; i < second / 10; ++i)
+            input[static_cast<size_t>(i)] = noise(rng);
+        for (int i = second / 10; i < 3 * second; ++i)
+            input[static_cast<size_t>(i)] = 0.25f;
+        for (int i = 7 * second; i < 8 * second; ++i)
+            input[static_cast<size_t>(i)] = noise(rng);
+
+        int differences = 0, blocksRestingOnSound = 0;
+        std::vector<float> block(64);
+        for (size_t done = 0; done < input.size(); done += block.size())
+        {
+            if (done == static_cast<size_t>(2 * second))
+                for (StringsEqualiser* eq : {&single, &blocks})
+                    eq->setBandGain(StringsEqualiser::middleBand, 0);
+            float rest = 0.0f;
+            if (blocks.stagesRestingUnder(input[done], rest) > 0 && rest != 0.0f)
+                ++blocksRestingOnSound;
+            for (size_t i = 0; i < block.size(); ++i)
+                block[i] = input[done + i];
+            blocks.process(block.data(), static_cast<int>(block.size()));
+            for (size_t i = 0; i < block.size(); ++i)
+            {
+                const float expected = single.processStrings(input[done + i]);
+                differences += std::memcmp(&expected, &block[i], sizeof expected) == 0 ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(differences, 0);
+        EXPECT_GT(blocksRestingOnSound, 0);
+        for (int b = 0; b < StringsEqualiser::numBodyBands; ++b)
+            EXPECT_EQ(std::memcmp(&blocks.bodyBand[b], &single.bodyBand[b], sizeof(Biquad)), 0) << b;
+        for (int b = 0; b < StringsEqualiser::numBands; ++b)
+            EXPECT_EQ(std::memcmp(&blocks.eqBand[b], &single.eqBand[b], sizeof(Biquad)), 0) << b;
+        EXPECT_EQ(std::memcmp(&blocks.highPass, &single.highPass, sizeof(Biquad)), 0);
     }
 }

@@ -714,3 +714,124 @@ TEST(VorsanSynth, WorstCaseKeepsItsSamples)
     }
     EXPECT_EQ(checksum, 0x3eef5f629732eb70ull);
 }
+
+// ---------------------------------------------------------------- silence
+
+namespace
+{
+// Seconds of a score, as a sample index at a rate.
+int at(double seconds, float rate)
+{
+    return static_cast<int>(seconds * static_cast<double>(rate));
+}
+
+// A performance with long silences, notes after them, and settings changed
+// while nothing sounds: EQ gains, strings volume, footages, brass on and
+// off, modulation depth and destination. The silence after the first chord
+// lasts 7.5 s: the strings high-pass's memories (in double) take about 7 s
+// to come to rest after a note.
+std::vector<PerformanceEvent> scoreWithSilences(float rate)
+{
+    using E = PerformanceEvent;
+    const auto t = [rate](double seconds) { return at(seconds, rate); };
+    return {
+        {t(1.5), E::noteOn, 60}, {t(1.5), E::noteOn, 64}, {t(1.5), E::noteOn, 67},
+        {t(2.0), E::noteOff, 60}, {t(2.0), E::noteOff, 64}, {t(2.0), E::noteOff, 67},
+        {t(9.5), E::parameter, 6, 100}, {t(9.5), E::parameter, 8, 10}, {t(9.6), E::parameter, 13, 30},
+        {t(10.0), E::noteOn, 72}, {t(10.3), E::noteOff, 72},
+        {t(11.5), E::parameter, 4, 1}, {t(11.5), E::parameter, 9, 1},
+        {t(11.7), E::parameter, 16, 90}, {t(11.7), E::parameter, 17, 0},
+        {t(12.5), E::noteOn, 48}, {t(12.5), E::noteOn, 55}, {t(13.0), E::noteOff, 48}, {t(13.0), E::noteOff, 55},
+        {t(14.5), E::parameter, 4, 0}, {t(14.5), E::parameter, 10, 0},
+        {t(14.6), E::parameter, 17, 1}, {t(14.6), E::parameter, 7, 0},
+        {t(15.5), E::noteOn, 84}, {t(15.7), E::noteOff, 84},
+        {t(17.0), E::parameter, 10, 1}, {t(17.0), E::parameter, 9, 0}, {t(17.0), E::parameter, 13, 127},
+        {t(17.5), E::parameter, 16, 0},
+        {t(18.0), E::noteOn, 62}, {t(18.1), E::noteOff, 62},
+    };
+}
+} // namespace
+
+// The block path leaves out what settled silence does not change (stages at
+// rest, the chorus lines' reading); single calls do every step. Through a
+// score with long silences both give the same samples, bit for bit, and
+// leave every stage after the tone generator in the same state, so that
+// what follows is the same too. The shortcuts are seen to be taken.
+TEST(VorsanSynth, SilencesRenderInBlocksAsSingleCalls)
+{
+    for (float rate : {44100.0f, 96000.0f})
+    {
+        SCOPED_TRACE(rate);
+        const std::vector<PerformanceEvent> score = scoreWithSilences(rate);
+        const int length = at(19.5, rate);
+        const int firstRelease = at(2.0, rate);
+        auto single = makeEngine(rate, {{19, 127}});
+        auto blocks = makeEngine(rate, {{19, 127}});
+        std::vector<float> block(256);
+        int differences = 0, sample = 0;
+        // Blocks after the first chord that end with each stage at rest.
+        int restingLineBlocks = 0, restingEqualiserBlocks = 0, restingHighPassBlocks = 0;
+        size_t next = 0;
+        while (sample < length)
+        {
+            while (next < score.size() && score[next].sample == sample)
+            {
+                apply(*single, score[next]);
+                apply(*blocks, score[next++]);
+            }
+            const int due = next < score.size() ? score[next].sample : length;
+            const int n = std::min(static_cast<int>(block.size()), due - sample);
+            blocks->Process(block.data(), n);
+            for (int i = 0; i < n; ++i)
+                differences += sameBits(block[static_cast<size_t>(i)], single->Process()) ? 0 : 1;
+            sample += n;
+
+            if (sample < firstRelease)
+                continue;
+            restingLineBlocks += blocks->chorus.linesAtRest() ? 1 : 0;
+            float rest = 0.0f;
+            restingEqualiserBlocks += blocks->equaliser.stagesRestingUnder(0.0f, rest) > 0 ? 1 : 0;
+            restingHighPassBlocks += blocks->osc.stringsHighPass.restsUnder(0.0) ? 1 : 0;
+        }
+        EXPECT_EQ(differences, 0);
+        EXPECT_GT(restingLineBlocks, 0);
+        EXPECT_GT(restingEqualiserBlocks, 0);
+        EXPECT_GT(restingHighPassBlocks, 0);
+
+        expectSameToneGeneratorState(blocks->osc, single->osc);
+        for (int i = 0; i < StringsEqualiser::numStages; ++i)
+        {
+            const Biquad& a = i < 7 ? blocks->equaliser.bodyBand[i] : i < 10 ? blocks->equaliser.eqBand[i - 7] : blocks->equaliser.highPass;
+            const Biquad& b = i < 7 ? single->equaliser.bodyBand[i] : i < 10 ? single->equaliser.eqBand[i - 7] : single->equaliser.highPass;
+            EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "equaliser stage " << i;
+        }
+        const EnsembleChorus& a = blocks->chorus;
+        const EnsembleChorus& b = single->chorus;
+        for (int l = 0; l < EnsembleChorus::lineCount; ++l)
+        {
+            EXPECT_EQ(a.lines[l].writeIndex, b.lines[l].writeIndex);
+            EXPECT_EQ(std::memcmp(a.lines[l].buffer, b.lines[l].buffer, sizeof a.lines[l].buffer), 0) << "line " << l;
+            EXPECT_TRUE(sameBits(a.lineStages[l].x1, b.lineStages[l].x1));
+            EXPECT_TRUE(sameBits(a.lineStages[l].y1, b.lineStages[l].y1));
+        }
+        EXPECT_TRUE(sameBits(a.outX1, b.outX1) && sameBits(a.outY1, b.outY1));
+        EXPECT_EQ(std::memcmp(&a.inputFilter, &b.inputFilter, sizeof a.inputFilter), 0);
+        EXPECT_TRUE(sameBits(a.slowLfo.smoothed, b.slowLfo.smoothed) && sameBits(a.fastLfo.smoothed, b.fastLfo.smoothed));
+        EXPECT_EQ(a.slowLfo.counter, b.slowLfo.counter);
+        EXPECT_EQ(a.slowLfoDelay.writeIndex, b.slowLfoDelay.writeIndex);
+
+        // A chord after the last silence sounds alike on both.
+        for (int note : {48, 60, 64, 67, 79})
+        {
+            single->NoteOn(note, 100);
+            blocks->NoteOn(note, 100);
+        }
+        const std::vector<float> expected = render(*single, 4096);
+        std::vector<float> after(expected.size());
+        blocks->Process(after.data(), static_cast<int>(after.size()));
+        int laterDifferences = 0;
+        for (size_t i = 0; i < after.size(); ++i)
+            laterDifferences += sameBits(after[i], expected[i]) ? 0 : 1;
+        EXPECT_EQ(laterDifferences, 0);
+    }
+}

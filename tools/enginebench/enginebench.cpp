@@ -3,8 +3,13 @@
 // and all 49 keys held, with modulation depth 64 (the pitch, and so the tone
 // bank's twelve increments, move every sample), and all 49 keys with depth 0
 // for comparison. All 49 keys at depth 64 is the engine's worst case.
+// Two more measure the engine with nothing sounding, as an idle instrument
+// runs, with the catalogue defaults alone (8' on, brass and 16' off) at
+// 48000 Hz in blocks of 256: never played, and after a ten-key chord held
+// for a second and let go; both after two seconds of silence.
 //
-// Every scenario is rendered three ways, in blocks of 512 samples:
+// Every scenario is rendered three ways, in blocks of 512 samples (256 for
+// the silent ones):
 //   block       Process(out, 512), as the audio processor renders;
 //   per sample  Process() 512 times;
 //   one by one  Process() with every voice ticked on its own through
@@ -32,11 +37,9 @@
 
 namespace
 {
-constexpr float engineRate = 44100.0f;
-constexpr int warmUpSamples = 44100;   // attacks and crescendo are over
 constexpr int samplesPerRun = 22050;
 constexpr int checkedRuns = 3;   // the checksum covers the warm-up and these
-constexpr int blockSize = 512;
+constexpr int maxBlockSize = 512;
 
 // Raw defaults of the 21 parameter rows, in row order.
 constexpr int defaults[VorsanSynth::numParameters] = {
@@ -67,7 +70,15 @@ struct Scenario
     const char* name;
     std::vector<int> keys;
     int modulationDepth; // raw value of row 16
+    float rate = 44100.0f;
+    int blockSize = maxBlockSize;
+    // Silent: the catalogue defaults alone; the keys are let go after the
+    // first second of the warm-up, which then goes on for two seconds of
+    // silence. Otherwise brass and 16' are on and the warm-up is one second
+    // with the keys held (their attacks and the crescendo end).
+    bool silent = false;
 };
+
 
 enum class Path
 {
@@ -83,16 +94,33 @@ const char* const pathNames[pathCount] = {"block", "per sample", "one by one"};
 class Player
 {
 public:
-    Player(const Scenario& scenario, Path path) : engine(std::make_unique<VorsanSynth>(engineRate)), path(path)
+    Player(const Scenario& scenario, Path path)
+        : engine(std::make_unique<VorsanSynth>(scenario.rate)), path(path), blockSize(scenario.blockSize)
     {
         engine->osc.tickVoicesOneByOne = (path == Path::oneByOne);
         for (int row = 0; row < VorsanSynth::numParameters; ++row)
             engine->setParameterSynth(row, defaults[row]);
-        engine->setParameterSynth(4, 1);    // brass on
-        engine->setParameterSynth(9, 1);    // 16' on (8' is on by default)
-        engine->setParameterSynth(16, scenario.modulationDepth);
+        if (!scenario.silent)
+        {
+            engine->setParameterSynth(4, 1);    // brass on
+            engine->setParameterSynth(9, 1);    // 16' on (8' is on by default)
+            engine->setParameterSynth(16, scenario.modulationDepth);
+        }
         for (int key : scenario.keys)
             engine->NoteOn(key, 100);
+    }
+
+    // Brings the scenario to where it is timed, adding the samples to the
+    // checksum.
+    void warmUp(const Scenario& scenario)
+    {
+        const int second = static_cast<int>(scenario.rate);
+        render(second, true);
+        if (!scenario.silent)
+            return;
+        for (int key : scenario.keys)
+            engine->NoteOff(key);
+        render(2 * second, true);
     }
 
     // Renders `samples` samples, adding them to the checksum if asked;
@@ -123,7 +151,8 @@ public:
 private:
     std::unique_ptr<VorsanSynth> engine;
     Path path;
-    float block[blockSize] = {};
+    int blockSize;
+    float block[maxBlockSize] = {};
 };
 
 double nsPerSample(double seconds)
@@ -131,9 +160,9 @@ double nsPerSample(double seconds)
     return 1e9 * seconds / samplesPerRun;
 }
 
-double realTimeFactor(double seconds)
+double realTimeFactor(double seconds, float rate)
 {
-    return samplesPerRun / static_cast<double>(engineRate) / seconds;
+    return samplesPerRun / static_cast<double>(rate) / seconds;
 }
 } // namespace
 
@@ -150,15 +179,17 @@ int main(int argc, char** argv)
         {"ten-key chord", {48, 52, 55, 60, 64, 67, 72, 76, 79, 84}, 64},
         {"all 49 keys 48..96", allKeys, 64}, // the worst case
         {"49 keys, depth 0", allKeys, 0},
+        {"silence", {}, 0, 48000.0f, 256, true},
+        {"silence after chord", {48, 52, 55, 60, 64, 67, 72, 76, 79, 84}, 0, 48000.0f, 256, true},
     };
 
     if (checkOnly)
         std::printf("%-20s  %-16s  %s\n", "scenario", "checksum", "paths agree");
     else
-        std::printf("engine at %.0f Hz, brass + 16' + 8', modulation depth 64 unless said; %d runs of %d "
-                    "samples per path, in blocks of %d\n"
+        std::printf("engine at 44100 Hz in blocks of 512, brass + 16' + 8', modulation depth 64 unless said "
+                    "(silent ones: 48000 Hz, 256, defaults only); %d runs of %d samples per path\n"
                     "%-20s %-11s %9s %9s %9s %9s  %-16s\n",
-                    static_cast<double>(engineRate), runs, samplesPerRun, blockSize, "scenario", "path",
+                    runs, samplesPerRun, "scenario", "path",
                     "min ns", "median ns", "x rt best", "x rt med", "checksum");
 
     bool identical = true;
@@ -168,7 +199,7 @@ int main(int argc, char** argv)
         for (Path path : paths)
         {
             players.push_back(std::make_unique<Player>(scenario, path));
-            players.back()->render(warmUpSamples, true);
+            players.back()->warmUp(scenario);
         }
         for (int r = 0; r < runs; ++r)
             for (auto& player : players)
@@ -192,8 +223,8 @@ int main(int argc, char** argv)
             const double best = seconds.front();
             const double median = seconds[seconds.size() / 2];
             std::printf("%-20s %-11s %9.1f %9.1f %9.1f %9.1f  %016llx%s\n", p == 0 ? scenario.name : "",
-                        pathNames[p], nsPerSample(best), nsPerSample(median), realTimeFactor(best),
-                        realTimeFactor(median), static_cast<unsigned long long>(players[p]->checksum),
+                        pathNames[p], nsPerSample(best), nsPerSample(median), realTimeFactor(best, scenario.rate),
+                        realTimeFactor(median, scenario.rate), static_cast<unsigned long long>(players[p]->checksum),
                         players[p]->checksum == players.front()->checksum ? "" : "  DIFFERS");
         }
     }
