@@ -31,5 +31,5 @@ start_jack app
 start_standalone "$app" || exit 1
 jack_lsp -t VorsanTembrolin
 
-play_and_record "VorsanTembrolin MIDI:in" "VorsanTembrolin:out_1" 69 "$work/standalone.wav"
+play_and_record "VorsanTembrolin:midi_in" "VorsanTembrolin:out_1" 69 "$work/standalone.wav"
 "$wav_pitch" "$work/standalone.wav" 69
