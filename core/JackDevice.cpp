@@ -104,6 +104,7 @@ namespace
 
             lastError.clear();
             activeOutputs = outputChannels.getBitRange (0, numOutputs);
+            activeMask = activeOutputs.toInteger();
             running.store (true);
             if (jack.activate (client) != 0)
             {
@@ -189,7 +190,7 @@ namespace
             {
                 if (clientOf (name) != destination)
                     continue;
-                if (index < numOutputs && activeOutputs[index])
+                if (index < numOutputs && (activeMask >> index & 1) != 0)
                     jack.connect (client, jack.portName (outputs[(size_t) index]), name.c_str());
                 ++index;
             }
@@ -219,7 +220,7 @@ namespace
             for (int i = 0; i < numOutputs; ++i)
             {
                 buffers[(size_t) i] = static_cast<float*> (jack.portGetBuffer (outputs[(size_t) i], (jack_nframes_t) numFrames));
-                if (activeOutputs[i])
+                if ((activeMask >> i & 1) != 0)
                     active[(size_t) numActive++] = buffers[(size_t) i];
                 else
                     juce::FloatVectorOperations::clear (buffers[(size_t) i], numFrames);
@@ -269,7 +270,8 @@ namespace
         jack_client_t* client = nullptr;
         std::array<jack_port_t*, numOutputs> outputs {};
         std::unique_ptr<JackMidiInput> midi;
-        juce::BigInteger activeOutputs;   // written only while no cycle runs
+        juce::BigInteger activeOutputs;
+        int activeMask = 0;               // the same as bits; written only while no cycle runs
         bool deviceIsOpen = false;
         juce::String lastError;
 
