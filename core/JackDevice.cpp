@@ -66,10 +66,10 @@ namespace
         ~Device() override
         {
             close();
-            midi.reset();
             // Closing waits for JACK's threads, so no callback runs after it.
             if (client != nullptr)
                 jack.clientClose (client);
+            midi.reset();
             cancelPendingUpdate();
         }
 
@@ -214,20 +214,21 @@ namespace
         {
             inCycle.store (true);
 
-            std::array<float*, numOutputs> buffers {};
             std::array<float*, numOutputs> active {};
             int numActive = 0;
             for (int i = 0; i < numOutputs; ++i)
             {
-                buffers[(size_t) i] = static_cast<float*> (jack.portGetBuffer (outputs[(size_t) i], (jack_nframes_t) numFrames));
+                auto* buffer = static_cast<float*> (jack.portGetBuffer (outputs[(size_t) i], (jack_nframes_t) numFrames));
                 if ((activeMask >> i & 1) != 0)
-                    active[(size_t) numActive++] = buffers[(size_t) i];
+                    active[(size_t) numActive++] = buffer;
                 else
-                    juce::FloatVectorOperations::clear (buffers[(size_t) i], numFrames);
+                    juce::FloatVectorOperations::clear (buffer, numFrames);
             }
 
-            auto* audio = running.load() ? callback.load() : nullptr;
-            if (running.load())
+            // The MIDI of this period first, so that its notes sound in it.
+            const bool live = running.load();
+            auto* audio = live ? callback.load() : nullptr;
+            if (live)
                 midi->read ((jack_nframes_t) numFrames);
 
             if (audio != nullptr)
