@@ -1,150 +1,58 @@
 #include "core/JackMidiInput.h"
 
-#include <jack/jack.h>
-#include <jack/midiport.h>
-
 #include <algorithm>
 #include <cstring>
-#include <dlfcn.h>
 
-// The few libjack functions used here, looked up at run time so that neither
-// the application nor the plug-ins need libjack to start.
-struct JackMidiInput::Library
+JackMidiInput::JackMidiInput (const JackLibrary& jackToUse, jack_client_t* clientToUse, JackMidiQueue& queueToUse)
+    : jack (jackToUse), client (clientToUse), queue (queueToUse)
 {
-    void* handle = nullptr;
-
-    decltype (&::jack_client_open) clientOpen = nullptr;
-    decltype (&::jack_client_close) clientClose = nullptr;
-    decltype (&::jack_port_register) portRegister = nullptr;
-    decltype (&::jack_port_name) portName = nullptr;
-    decltype (&::jack_set_process_callback) setProcessCallback = nullptr;
-    decltype (&::jack_set_port_registration_callback) setPortRegistrationCallback = nullptr;
-    decltype (&::jack_set_port_connect_callback) setPortConnectCallback = nullptr;
-    decltype (&::jack_activate) activate = nullptr;
-    decltype (&::jack_port_get_buffer) portGetBuffer = nullptr;
-    decltype (&::jack_midi_get_event_count) midiGetEventCount = nullptr;
-    decltype (&::jack_midi_event_get) midiEventGet = nullptr;
-    decltype (&::jack_get_ports) getPorts = nullptr;
-    decltype (&::jack_port_by_id) portById = nullptr;
-    decltype (&::jack_port_flags) portFlags = nullptr;
-    decltype (&::jack_port_type) portType = nullptr;
-    decltype (&::jack_port_connected_to) portConnectedTo = nullptr;
-    decltype (&::jack_port_get_connections) portGetConnections = nullptr;
-    decltype (&::jack_connect) connect = nullptr;
-    decltype (&::jack_free) free = nullptr;
-
-    bool load()
-    {
-        handle = dlopen ("libjack.so.0", RTLD_LAZY | RTLD_LOCAL);
-        if (handle == nullptr)
-            return false;
-
-        return find (clientOpen, "jack_client_open") && find (clientClose, "jack_client_close")
-            && find (portRegister, "jack_port_register") && find (portName, "jack_port_name")
-            && find (setProcessCallback, "jack_set_process_callback")
-            && find (setPortRegistrationCallback, "jack_set_port_registration_callback")
-            && find (setPortConnectCallback, "jack_set_port_connect_callback") && find (activate, "jack_activate")
-            && find (portGetBuffer, "jack_port_get_buffer") && find (midiGetEventCount, "jack_midi_get_event_count")
-            && find (midiEventGet, "jack_midi_event_get") && find (getPorts, "jack_get_ports")
-            && find (portById, "jack_port_by_id") && find (portFlags, "jack_port_flags")
-            && find (portType, "jack_port_type") && find (portConnectedTo, "jack_port_connected_to")
-            && find (portGetConnections, "jack_port_get_connections")
-            && find (connect, "jack_connect") && find (free, "jack_free");
-    }
-
-    // A list of port names that the server allocated, as strings.
-    std::vector<std::string> takeNames (const char** names) const
-    {
-        std::vector<std::string> result;
-        if (names != nullptr)
-        {
-            for (const char** name = names; *name != nullptr; ++name)
-                result.emplace_back (*name);
-            free (names);
-        }
-        return result;
-    }
-
-    ~Library()
-    {
-        if (handle != nullptr)
-            dlclose (handle);
-    }
-
-private:
-    template <typename Function>
-    bool find (Function& function, const char* name)
-    {
-        function = reinterpret_cast<Function> (dlsym (handle, name));
-        return function != nullptr;
-    }
-};
-
-std::unique_ptr<JackMidiInput> JackMidiInput::open (const char* clientName)
-{
-    std::unique_ptr<JackMidiInput> input (new JackMidiInput());
-    input->library = std::make_unique<Library>();
-    auto& jack = *input->library;
-
-    if (! jack.load())
-        return nullptr;
-
-    jack_status_t status {};
-    auto* client = jack.clientOpen (clientName, JackNoStartServer, &status);
-    if (client == nullptr)
-        return nullptr;
-
-    input->client = client;
-    auto* port = jack.portRegister (client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput | JackPortIsTerminal, 0);
-    input->port = port;
-
-    if (port == nullptr
-        || jack.setProcessCallback (client, &JackMidiInput::processCallback, input.get()) != 0
-        || jack.setPortRegistrationCallback (client, &JackMidiInput::portRegistered, input.get()) != 0
-        || jack.setPortConnectCallback (client, &JackMidiInput::portsConnected, input.get()) != 0
-        || jack.activate (client) != 0)
-        return nullptr;   // the destructor closes the client
-
-    // Every keyboard the server knows plays the instrument, as a musician
-    // would expect on starting it; keyboards that appear later are connected
-    // by the watching thread.
-    input->connectPhysicalSources();
-    input->sources = jack.takeNames (jack.portGetConnections (static_cast<jack_port_t*> (port)));
-    input->watcher = std::thread ([raw = input.get()] { raw->watch(); });
-
-    return input;
+    port = jack.portRegister (client, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput | JackPortIsTerminal, 0);
+    valid = port != nullptr
+         && jack.setPortRegistrationCallback (client, &JackMidiInput::portRegistered, this) == 0
+         && jack.setPortConnectCallback (client, &JackMidiInput::portsConnected, this) == 0;
 }
 
 JackMidiInput::~JackMidiInput()
 {
+    stopWatching();
+}
+
+void JackMidiInput::startWatching()
+{
+    stopWatching();
     {
         const std::lock_guard<std::mutex> lock (watchMutex);
-        stopWatching = true;
+        stopRequested = false;
+        registeredPorts.clear();
+        connectionsChanged = true;   // the watcher learns the connections made here
+    }
+    sources.clear();
+
+    // Every keyboard the server knows plays the instrument, as a musician
+    // would expect on starting it; keyboards that appear later are connected
+    // by the watching thread.
+    for (const auto& name : jack.ports (client, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput | JackPortIsPhysical))
+        jack.connect (client, name.c_str(), jack.portName (port));
+
+    watcher = std::thread ([this] { watch(); });
+}
+
+void JackMidiInput::stopWatching()
+{
+    {
+        const std::lock_guard<std::mutex> lock (watchMutex);
+        stopRequested = true;
     }
     watchWake.notify_all();
     if (watcher.joinable())
         watcher.join();
-
-    // Closing waits for a running callback to return.
-    if (client != nullptr)
-        library->clientClose (static_cast<jack_client_t*> (client));
-}
-
-void JackMidiInput::connectPhysicalSources()
-{
-    auto& jack = *library;
-    const auto names = jack.takeNames (jack.getPorts (static_cast<jack_client_t*> (client), nullptr,
-                                                      JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput | JackPortIsPhysical));
-    for (const auto& name : names)
-        jack.connect (static_cast<jack_client_t*> (client), name.c_str(), jack.portName (static_cast<jack_port_t*> (port)));
 }
 
 // Only a port that has just appeared is connected here: a source that the
 // player disconnected stays disconnected.
-void JackMidiInput::connectIfPhysicalSource (std::uint32_t portId)
+void JackMidiInput::connectIfPhysicalSource (jack_port_id_t portId)
 {
-    auto& jack = *library;
-    auto* source = jack.portById (static_cast<jack_client_t*> (client), portId);
+    auto* source = jack.portById (client, portId);
     if (source == nullptr)
         return;
 
@@ -155,14 +63,13 @@ void JackMidiInput::connectIfPhysicalSource (std::uint32_t portId)
         return;
 
     const std::string name = jack.portName (source);
-    auto* input = static_cast<jack_port_t*> (port);
-    if (! jack.portConnectedTo (input, name.c_str()))
-        jack.connect (static_cast<jack_client_t*> (client), name.c_str(), jack.portName (input));
+    if (! jack.portConnectedTo (port, name.c_str()))
+        jack.connect (client, name.c_str(), jack.portName (port));
 }
 
 void JackMidiInput::noteLostSources()
 {
-    auto now = library->takeNames (library->portGetConnections (static_cast<jack_port_t*> (port)));
+    auto now = jack.takeNames (jack.portGetConnections (port));
     const bool lost = std::any_of (sources.begin(), sources.end(), [&now] (const std::string& source)
                                    { return std::find (now.begin(), now.end(), source) == now.end(); });
     sources = std::move (now);
@@ -177,8 +84,8 @@ void JackMidiInput::watch()
 
     for (;;)
     {
-        watchWake.wait (lock, [this] { return stopWatching || connectionsChanged || ! registeredPorts.empty(); });
-        if (stopWatching)
+        watchWake.wait (lock, [this] { return stopRequested || connectionsChanged || ! registeredPorts.empty(); });
+        if (stopRequested)
             return;
 
         const auto appeared = std::move (registeredPorts);
@@ -194,7 +101,7 @@ void JackMidiInput::watch()
     }
 }
 
-void JackMidiInput::portRegistered (std::uint32_t portId, int registered, void* self)
+void JackMidiInput::portRegistered (jack_port_id_t portId, int registered, void* self)
 {
     auto& input = *static_cast<JackMidiInput*> (self);
     {
@@ -207,7 +114,7 @@ void JackMidiInput::portRegistered (std::uint32_t portId, int registered, void* 
     input.watchWake.notify_one();
 }
 
-void JackMidiInput::portsConnected (std::uint32_t, std::uint32_t, int, void* self)
+void JackMidiInput::portsConnected (jack_port_id_t, jack_port_id_t, int, void* self)
 {
     auto& input = *static_cast<JackMidiInput*> (self);
     {
@@ -217,48 +124,18 @@ void JackMidiInput::portsConnected (std::uint32_t, std::uint32_t, int, void* sel
     input.watchWake.notify_one();
 }
 
-int JackMidiInput::processCallback (std::uint32_t numFrames, void* self)
+void JackMidiInput::read (jack_nframes_t numFrames)
 {
-    auto& input = *static_cast<JackMidiInput*> (self);
+    if (releaseRequested.exchange (false))
+        queue.releaseHeldNotes();
 
-    if (input.releaseRequested.exchange (false))
-        input.held.releaseAll ([&input] (int channel, int note)
-        {
-            const std::uint8_t noteOff[3] = { (std::uint8_t) (0x80 | channel), (std::uint8_t) note, 64 };
-            input.enqueue (noteOff, 3);
-        });
-
-    auto& jack = *input.library;
-    void* buffer = jack.portGetBuffer (static_cast<jack_port_t*> (input.port), numFrames);
+    void* buffer = jack.portGetBuffer (port, numFrames);
     const std::uint32_t count = jack.midiGetEventCount (buffer);
 
     for (std::uint32_t i = 0; i < count; ++i)
     {
         jack_midi_event_t event {};
         if (jack.midiEventGet (&event, buffer, i) == 0)
-            input.push (event.buffer, (int) event.size);
+            queue.push (event.buffer, (int) event.size);
     }
-    return 0;
-}
-
-void JackMidiInput::push (const std::uint8_t* bytes, int size)
-{
-    if (enqueue (bytes, size))
-        held.update (bytes, size);
-}
-
-bool JackMidiInput::enqueue (const std::uint8_t* bytes, int size)
-{
-    if (size <= 0 || size > 3 || bytes[0] == 0xf0)
-        return false;
-
-    const auto scope = fifo.write (1);
-    if (scope.blockSize1 + scope.blockSize2 == 0)
-        return false;   // full
-
-    auto& slot = queue[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)];
-    for (int i = 0; i < size; ++i)
-        slot.bytes[i] = bytes[i];
-    slot.size = (std::uint8_t) size;
-    return true;
 }

@@ -1,101 +1,79 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "core/JackLibrary.h"
+#include "core/JackMidiQueue.h"
 
-#include "core/HeldNotes.h"
-
-#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-// A JACK MIDI input port for the stand-alone application, so that keyboards
-// routed through a JACK server (or PipeWire's JACK) play the instrument; the
-// framework's JACK support carries audio only.
+// The MIDI half of the stand-alone application's JACK client: one input
+// port, "midi_in", on a client it is given, so that keyboards routed through
+// a JACK server (or PipeWire's JACK) play the instrument.
 //
-// The port belongs to a client of its own, "VorsanTembrolin MIDI", with one
-// port "in", connected to every physical MIDI source: those there at start
-// and those that appear later (a keyboard plugged in), as the server
-// announces them. A connection the player removes stays removed. libjack is
-// loaded at run time: without it, or without a running server, `open` fails
-// quietly and the application plays from ALSA as before.
+// While watching, the port is connected to every physical MIDI source: those
+// there when watching starts and those that appear later (a keyboard plugged
+// in), as the server announces them. A connection the player removes stays
+// removed.
 //
-// JACK's thread pushes the short messages (notes and the like; system
-// exclusive is skipped) into a lock-free queue, and the audio thread takes
-// them out at the start of each block. When the queue is full, further
-// messages are dropped.
-//
-// When a source goes away (unplugged, or disconnected), the notes held on
-// the port are released: JACK's thread queues a note-off for each, as if
-// the keys had come up. The port merges its sources, so all of its held
-// notes are released, also those of another keyboard still connected.
+// JACK's process thread reads the port's events into the queue (read). When
+// a source goes away (unplugged, or disconnected), the notes held on the
+// port are released there: a note-off queued for each, as if the keys had
+// come up. The port merges its sources, so all of its held notes are
+// released, also those of another keyboard still connected.
 //
 // The server's notifications only wake a thread of this class, which does
 // the connecting; nothing calls the server from inside its callbacks.
 class JackMidiInput
 {
 public:
-    static constexpr int capacity = 512;
-
-    struct ShortMessage
-    {
-        std::uint8_t bytes[3];
-        std::uint8_t size;
-    };
-
-    // Returns null when there is no libjack or no server to connect to.
-    static std::unique_ptr<JackMidiInput> open (const char* clientName);
+    // Registers the port on `client`, which is not active yet, and asks for
+    // the notifications it needs; isValid says whether that worked.
+    JackMidiInput (const JackLibrary& jack, jack_client_t* client, JackMidiQueue& queue);
     ~JackMidiInput();
 
-    // Audio thread: hands every queued message to `handle (const uint8_t*, int)`.
-    template <typename Handler>
-    void drain (Handler&& handle)
-    {
-        const auto scope = fifo.read (fifo.getNumReady());
-        for (int i = 0; i < scope.blockSize1; ++i)
-            handle (queue[(size_t) (scope.startIndex1 + i)].bytes, (int) queue[(size_t) (scope.startIndex1 + i)].size);
-        for (int i = 0; i < scope.blockSize2; ++i)
-            handle (queue[(size_t) (scope.startIndex2 + i)].bytes, (int) queue[(size_t) (scope.startIndex2 + i)].size);
-    }
+    bool isValid() const { return valid; }
 
-    // JACK's thread (and tests): queues one message, or drops it when full.
-    void push (const std::uint8_t* bytes, int size);
+    // Once the client is active: connects the physical sources and watches
+    // the server for new and lost ones until stopWatching.
+    void startWatching();
+    void stopWatching();
+
+    // JACK's process thread: queues the events of this cycle.
+    void read (jack_nframes_t numFrames);
+
+    // While no process cycle runs (the client deactivated, or the server
+    // gone): releases the notes held on the port.
+    void releaseHeldNotes() { queue.releaseHeldNotes(); }
 
 private:
-    struct Library;
-    JackMidiInput() = default;
-    static int processCallback (std::uint32_t numFrames, void* self);
-    static void portRegistered (std::uint32_t portId, int registered, void* self);
-    static void portsConnected (std::uint32_t, std::uint32_t, int, void* self);
+    static void portRegistered (jack_port_id_t portId, int registered, void* self);
+    static void portsConnected (jack_port_id_t, jack_port_id_t, int, void* self);
 
-    bool enqueue (const std::uint8_t* bytes, int size);
-    void connectPhysicalSources();
-    void connectIfPhysicalSource (std::uint32_t portId);
+    void connectIfPhysicalSource (jack_port_id_t portId);
     void noteLostSources();
     void watch();
 
-    std::unique_ptr<Library> library;
-    void* client = nullptr;
-    void* port = nullptr;
-    juce::AbstractFifo fifo { capacity };
-    std::array<ShortMessage, (size_t) capacity> queue {};
-
-    HeldNotes held;                            // JACK's thread only
+    const JackLibrary& jack;
+    jack_client_t* const client;
+    JackMidiQueue& queue;
+    jack_port_t* port = nullptr;
+    bool valid = false;
     std::atomic<bool> releaseRequested { false };
 
     // The watching thread and what the notifications hand it.
     std::thread watcher;
     std::mutex watchMutex;
     std::condition_variable watchWake;
-    std::vector<std::uint32_t> registeredPorts;   // guarded by watchMutex
+    std::vector<jack_port_id_t> registeredPorts;  // guarded by watchMutex
     bool connectionsChanged = false;              // guarded by watchMutex
-    bool stopWatching = false;                    // guarded by watchMutex
+    bool stopRequested = false;                   // guarded by watchMutex
     std::vector<std::string> sources;             // the watching thread only: the port's connections
 
-    JUCE_DECLARE_NON_COPYABLE (JackMidiInput)
+    JackMidiInput (const JackMidiInput&) = delete;
+    JackMidiInput& operator= (const JackMidiInput&) = delete;
 };

@@ -1,6 +1,6 @@
 #include "core/PluginProcessor.h"
 
-#include "core/JackMidiInput.h"
+#include "core/JackMidiQueue.h"
 #include "engine/VorsanSynth.h"
 #include "ui/PluginEditor.h"
 
@@ -57,14 +57,14 @@ VorsanTembrolinAudioProcessor::VorsanTembrolinAudioProcessor()
 
     sendAllParameters();
 
+    // The stand-alone application's JACK device hands over what its MIDI
+    // input receives; the plug-ins take MIDI from their hosts only.
     if (wrapperType == wrapperType_Standalone)
-        jackMidiInput = JackMidiInput::open ("VorsanTembrolin MIDI");
+        jackMidi = &JackMidiQueue::ofStandalone();
 }
 
 VorsanTembrolinAudioProcessor::~VorsanTembrolinAudioProcessor()
 {
-    jackMidiInput.reset();
-
     const std::lock_guard<std::mutex> lifecycle (lifecycleMutex);
     takeEngineFromBlocks();
     synth.reset();
@@ -189,9 +189,9 @@ void VorsanTembrolinAudioProcessor::processBlock (juce::AudioBuffer<float>& buff
     for (const auto event : midi)
         handleIncomingMidi (event.data, event.numBytes, event.samplePosition, haveEngine);
 
-    if (jackMidiInput != nullptr)
-        jackMidiInput->drain ([this, haveEngine] (const juce::uint8* data, int numBytes)
-                              { handleIncomingMidi (data, numBytes, 0, haveEngine); });
+    if (jackMidi != nullptr)
+        jackMidi->drain ([this, haveEngine] (const juce::uint8* data, int numBytes)
+                         { handleIncomingMidi (data, numBytes, 0, haveEngine); });
 
     midiDisplayBuffer.wakeReaderIfWaiting();
     // Positions count on from block to block and start again long before

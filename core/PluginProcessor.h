@@ -12,7 +12,7 @@
 #include "core/MidiDisplayQueue.h"
 
 class VorsanSynth;
-class JackMidiInput;
+class JackMidiQueue;
 
 // The audio processor that the stand-alone wrapper drives: owns the 21
 // parameters and the engine, renders blocks, applies MIDI notes, picks the
@@ -30,11 +30,14 @@ class JackMidiInput;
 //    the end of every block (getModulationValue), and the copies of incoming
 //    MIDI for the on-screen keyboard go to the message thread through a queue
 //    without locks that wakes it when something arrives (midiDisplayBuffer).
+//  - in the stand-alone application, what its JACK MIDI input received
+//    waits in a queue without locks (JackMidiQueue) for the next block.
 // Values handed over while no block runs (no device yet, a state restored
 // before playing, the offline renderer) wait in the queue for the first block;
 // the parameter objects, and so the saved state, have them at once.
 // Hosts may call any of this from any thread, and run several instances in
-// one process: nothing is shared between instances.
+// one process: nothing is shared between instances (the stand-alone
+// application's JACK MIDI queue is its only processor's at a time).
 class VorsanTembrolinAudioProcessor : public juce::AudioProcessor
 {
 public:
@@ -118,8 +121,6 @@ public:
     // (its screen size needs the desktop, which a processor without a
     // window, as in the renderer, never touches).
     static juce::String makeSystemQuery();
-    // Whether the stand-alone plays keyboards through its JACK MIDI input.
-    bool hasJackMidiInput() const { return jackMidiInput != nullptr; }
     // Moves every MIDI event copied since the last call into `destination`
     // (which is cleared first), in the order they arrived; sample positions
     // count on from block to block. Returns true when copies were dropped
@@ -165,7 +166,7 @@ private:
     std::atomic<float> modulationValue { 0.0f };
     std::atomic<std::uint32_t> parameterChanges { 0 };
     int displayPosition = 0;     // audio thread only
-    std::unique_ptr<JackMidiInput> jackMidiInput;   // stand-alone on a JACK server only
+    JackMidiQueue* jackMidi = nullptr;   // the stand-alone application's JACK MIDI input
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorsanTembrolinAudioProcessor)
 };

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "core/JackDevice.h"
 #include "core/MidiInputWatcher.h"
 #include "core/PluginProcessor.h"
 #include "core/QuitOnSignal.h"
@@ -72,13 +73,11 @@ namespace
             window->setVisible (true);
 
             auto& holder = *window->pluginHolder;
+            JackDevice::replaceFrameworkType (holder.deviceManager);   // audio and MIDI on one JACK client
             autosave = std::make_unique<SettingsAutosave> (holder, *settings);
             midiInputs = std::make_unique<MidiInputWatcher> (
-                holder.deviceManager, holder.player.getMidiMessageCollector(), *settings, [&holder]
-                {
-                    auto* processor = dynamic_cast<VorsanTembrolinAudioProcessor*> (holder.processor.get());
-                    return processor != nullptr && processor->hasJackMidiInput();
-                });
+                holder.deviceManager, holder.player.getMidiMessageCollector(), *settings,
+                [&holder] { return JackDevice::isPlayingThrough (holder.deviceManager); });
 
             // Both look for changes on the window's repaint tick, which runs
             // anyway, rather than waking the process on timers of their own.

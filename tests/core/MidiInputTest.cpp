@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "core/HeldNotes.h"
+#include "core/JackMidiQueue.h"
 #include "core/MidiInputChoice.h"
 
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -44,6 +46,65 @@ TEST (HeldNotes, ReleasesWhatIsStillDownOnEachChannelOnce)
     EXPECT_EQ (releaseAll (held), (Notes { { 0, 64 }, { 15, 127 } }));
     EXPECT_FALSE (held.any());
     EXPECT_TRUE (releaseAll (held).empty());
+}
+
+namespace
+{
+    using Messages = std::vector<std::vector<std::uint8_t>>;
+
+    Messages drain (JackMidiQueue& queue)
+    {
+        Messages taken;
+        queue.drain ([&taken] (const std::uint8_t* bytes, int size) { taken.emplace_back (bytes, bytes + size); });
+        return taken;
+    }
+
+    void push (JackMidiQueue& queue, std::vector<std::uint8_t> bytes)
+    {
+        queue.push (bytes.data(), (int) bytes.size());
+    }
+}
+
+// Short messages pass in their order; system exclusive and longer messages
+// do not. What is still down when the input goes away is released once.
+TEST (JackMidiQueue, HandsOverShortMessagesAndReleasesWhatIsHeld)
+{
+    auto queue = std::make_unique<JackMidiQueue>();
+    push (*queue, { 0x90, 60, 100 });
+    push (*queue, { 0xb0, 1, 64 });
+    push (*queue, { 0xf0, 0x7e, 0xf7 });
+    push (*queue, { 0x91, 64, 90, 0 });
+    push (*queue, { 0x91, 64, 90 });
+    push (*queue, { 0xc0, 5 });
+    push (*queue, { 0x80, 60, 0 });
+
+    EXPECT_EQ (drain (*queue), (Messages { { 0x90, 60, 100 }, { 0xb0, 1, 64 }, { 0x91, 64, 90 }, { 0xc0, 5 }, { 0x80, 60, 0 } }));
+    EXPECT_TRUE (drain (*queue).empty());
+
+    queue->releaseHeldNotes();
+    EXPECT_EQ (drain (*queue), (Messages { { 0x81, 64, 64 } }));
+    queue->releaseHeldNotes();
+    EXPECT_TRUE (drain (*queue).empty());
+}
+
+// A full queue drops what comes: a note-on that did not get in is not
+// released later, a note-off that did not get in leaves its note to the
+// release.
+TEST (JackMidiQueue, WhenFullDropsAndStillReleasesWhatSounds)
+{
+    auto queue = std::make_unique<JackMidiQueue>();
+    push (*queue, { 0x90, 60, 100 });
+    for (int i = 1; i < JackMidiQueue::capacity - 1; ++i)
+        push (*queue, { 0xb0, 7, (std::uint8_t) (i & 127) });
+    push (*queue, { 0x90, 62, 100 });   // no room
+    push (*queue, { 0x80, 60, 0 });     // no room
+
+    const auto taken = drain (*queue);
+    ASSERT_EQ (taken.size(), (size_t) JackMidiQueue::capacity - 1);
+    EXPECT_EQ (taken.front(), (std::vector<std::uint8_t> { 0x90, 60, 100 }));
+
+    queue->releaseHeldNotes();
+    EXPECT_EQ (drain (*queue), (Messages { { 0x80, 60, 64 } }));
 }
 
 namespace

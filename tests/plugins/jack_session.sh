@@ -125,7 +125,7 @@ start_standalone() {
   "$1" >"$work/app.log" 2>&1 &
   app_pid=$!
   wait_for_port "VorsanTembrolin:out_1" "$app_pid" || { cat "$work/app.log"; return 1; }
-  wait_for_port "VorsanTembrolin MIDI:in" "$app_pid" || { cat "$work/app.log"; return 1; }
+  wait_for_port "VorsanTembrolin:midi_in" "$app_pid" || { cat "$work/app.log"; return 1; }
 }
 
 stop_jack() {

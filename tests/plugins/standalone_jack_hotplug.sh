@@ -36,7 +36,7 @@ start_standalone "$app" || exit 1
 keyboard_pid=$!
 wait_for_port "vorsan-hotplug:out" "$keyboard_pid" || { cat "$work/keyboard.log"; exit 1; }
 
-wait_for_connection vorsan-hotplug:out "VorsanTembrolin MIDI:in" || {
+wait_for_connection vorsan-hotplug:out "VorsanTembrolin:midi_in" || {
   echo "FAIL: the application did not connect a physical MIDI source that appeared after its start:"
   cat "$work/app.log"; exit 1
 }
