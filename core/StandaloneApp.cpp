@@ -17,27 +17,11 @@
 #include "core/QuitOnSignal.h"
 #include "core/SettingsAutosave.h"
 #include "core/SettingsFile.h"
+#include "ui/RepaintPacer.h"
 #include "ui/RepaintTickTasks.h"
 
 namespace
 {
-    // The framework repaints a window from a timer at its display's refresh
-    // rate, which runs whether anything waits to be painted or not, and at
-    // 100 Hz on a display that gives no rate (virtual displays, some boards'
-    // drivers). A display without a rate is given 50 Hz here, before the
-    // window opens: a change still shows within 20 ms, for half the
-    // wake-ups. The framework hands its list of displays out read-only; this
-    // is the one place that writes to it.
-    void paceRepaintsOnDisplaysWithoutARate()
-    {
-        constexpr double repaintRate = 50.0;
-        auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
-
-        for (auto& display : displays.displays)
-            if (juce::roundToInt (display.verticalFrequencyHz.value_or (0.0)) <= 0)
-                display.verticalFrequencyHz = repaintRate;
-    }
-
     class VorsanStandaloneApp : public juce::JUCEApplication
     {
     public:
@@ -62,7 +46,8 @@ namespace
 
             juce::StandalonePluginHolder::PluginInOuts channels[] = { JucePlugin_PreferredChannelConfigurations };
 
-            paceRepaintsOnDisplaysWithoutARate();
+            // Before the window opens: it takes its pace from the displays.
+            pacer = RepaintPacer::start();
 
             window = std::make_unique<juce::StandaloneFilterWindow> (
                 getApplicationName(),
@@ -116,6 +101,7 @@ namespace
             midiInputs = nullptr;
             autosave = nullptr;
             window = nullptr;   // stores the window position and the audio set-up
+            pacer = nullptr;
             if (settings != nullptr)
                 settings->save();
             quitOnSignal = nullptr;
@@ -123,6 +109,7 @@ namespace
 
     private:
         std::unique_ptr<SettingsFile> settings;
+        std::unique_ptr<RepaintPacer> pacer;
         std::unique_ptr<juce::StandaloneFilterWindow> window;
         std::unique_ptr<SettingsAutosave> autosave;
         std::unique_ptr<MidiInputWatcher> midiInputs;

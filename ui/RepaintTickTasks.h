@@ -2,25 +2,32 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
 
-// Periodic work of the message thread run from the framework's repaint tick
-// instead of timers of its own. The framework calls every window at its
-// display's refresh rate whether anything waits to be painted or not (50 Hz
-// on a display that gives no rate); every timer of ours added a hand-off
-// through the framework's timer thread on top, two to four more wake-ups a
-// call. A task runs on the first tick at least its interval after its last
-// run: never more often than asked, late by at most one tick. The tick
-// follows the component onto whatever window it is shown in; while it is on
-// none, nothing runs. Message thread.
+// Periodic work of the message thread run from the window's repaint tick
+// instead of timers of its own: every timer of ours added a hand-off through
+// the framework's timer thread, two to four more wake-ups a call. The tick is
+// the framework's (at the display's refresh rate, on the window the
+// component is shown in; while it is on none, nothing runs), or, where the
+// application paces its windows itself (RepaintPacer), that pacer's. A task
+// runs on the first tick at least its interval after its last run: never
+// more often than asked, late by at most one tick. Message thread.
 class RepaintTickTasks
 {
 public:
     explicit RepaintTickTasks (juce::Component& shownIn)
         : attachment (&shownIn, [this] { tick(); })
     {
+        everyInstance().push_back (this);
+    }
+
+    ~RepaintTickTasks()
+    {
+        auto& all = everyInstance();
+        all.erase (std::remove (all.begin(), all.end(), this), all.end());
     }
 
     // The task also runs at once, so that what it shows or keeps is current
@@ -31,6 +38,21 @@ public:
         tasks.back().run();
     }
 
+    // The application's own repaint pace ticks every instance.
+    static void tickEverywhere()
+    {
+        // A task may make or drop an instance (a window closing): each one
+        // is looked up again after every tick.
+        auto& all = everyInstance();
+        for (size_t i = 0; i < all.size(); ++i)
+        {
+            auto* ticked = all[i];
+            ticked->tick();
+            if (i < all.size() && all[i] != ticked)
+                i = (size_t) (std::find (all.begin(), all.end(), ticked) - all.begin());
+        }
+    }
+
 private:
     struct Task
     {
@@ -38,6 +60,12 @@ private:
         juce::uint32 lastRun;
         std::function<void()> run;
     };
+
+    static std::vector<RepaintTickTasks*>& everyInstance()
+    {
+        static std::vector<RepaintTickTasks*> instances;
+        return instances;
+    }
 
     void tick()
     {
