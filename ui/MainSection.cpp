@@ -112,13 +112,14 @@ MainSection::MainSection (VorsanTembrolinAudioProcessor& owner)
     if (watchedHandle >= 0)
         juce::LinuxEventLoop::registerFdCallback (watchedHandle, [this] (int) { midiArrived(); });
     processor.midiDisplayBuffer.askForWakeUp();
+
+    ticks.add (0, [this] { followIncomingMidi(); });
 }
 
 MainSection::~MainSection()
 {
     if (watchedHandle >= 0)
         juce::LinuxEventLoop::unregisterFdCallback (watchedHandle);
-    stopTimer();
     keyboardState.removeListener (this);
 }
 
@@ -206,7 +207,7 @@ void MainSection::handleNoteOff (juce::MidiKeyboardState*, int, int midiNoteNumb
 void MainSection::midiArrived()
 {
     // The processor signals once per request, so the panel is not woken
-    // again for every block while the timer follows the stream.
+    // again for every block while the repaint tick follows the stream.
     processor.midiDisplayBuffer.acknowledgeWakeUp();
 
     // The first keys after a quiet spell are painted at once rather than at
@@ -215,18 +216,17 @@ void MainSection::midiArrived()
         if (auto* peer = getPeer())
             peer->performAnyPendingRepaintsNow();
 
-    if (! isTimerRunning())
-        startTimer (midiFollowInterval);
+    followingMidi = true;
 }
 
-void MainSection::timerCallback()
+void MainSection::followIncomingMidi()
 {
-    if (showIncomingMidi())
+    if (! followingMidi || showIncomingMidi())
         return;
 
     // Quiet again: from now on the processor wakes the panel. What came in
     // between the last look and the request is looked at here.
-    stopTimer();
+    followingMidi = false;
     processor.midiDisplayBuffer.askForWakeUp();
     showIncomingMidi();
 }

@@ -13,6 +13,7 @@
 #include "ui/ImgVerticalSlider.h"
 #include "ui/KeyboardCustom.h"
 #include "ui/PreparedPicture.h"
+#include "ui/RepaintTickTasks.h"
 #include "ui/StaticImage.h"
 
 // The instrument's front panel: the panel photograph with image-drawn faders
@@ -28,7 +29,6 @@
 // MIDI, handed over by the processor, is only mirrored on the keyboard.
 class MainSection : public juce::Component,
                     public juce::Slider::Listener,
-                    public juce::Timer,
                     public juce::Button::Listener,
                     public juce::MidiKeyboardState::Listener
 {
@@ -63,12 +63,13 @@ public:
 
     // Mirrors on the keyboard the MIDI events that reached the processor
     // since the last look; true if there were any. The processor wakes the
-    // panel when MIDI arrives after a quiet spell; while it keeps coming the
-    // timer looks every few milliseconds, and stops at the first look that
-    // finds nothing. Nothing runs while no MIDI comes.
+    // panel when MIDI arrives after a quiet spell, and the first keys are
+    // painted at once; while it keeps coming the window's repaint tick looks
+    // (followIncomingMidi), and stops following at the first look that finds
+    // nothing. Nothing looks while no MIDI comes.
     bool showIncomingMidi();
-    void timerCallback() override;
-    static constexpr int midiFollowInterval = 5;
+    void followIncomingMidi();
+    bool isFollowingMidi() const { return followingMidi; }
 
     void mouseDown (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
@@ -101,6 +102,9 @@ private:
     // except by an all-notes-off.
     std::bitset<128> keysFromScreen;
     int watchedHandle = -1;
+    bool followingMidi = false;
+    // Last, so that it stops before anything it looks at goes.
+    RepaintTickTasks ticks { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainSection)
 };

@@ -320,7 +320,7 @@ TEST_F (Panel, IncomingNotesShowOnTheKeyboardAndAreNotSentBack)
                                       juce::MidiMessage::noteOn (5, 64, (juce::uint8) 100) });
     ASSERT_EQ (uitest::heldKeys (processor), 2);
 
-    panel.timerCallback();
+    panel.showIncomingMidi();
     panel.keyboard->timerCallback();
 
     EXPECT_TRUE (panel.keyboardState.isNoteOn (1, 60));
@@ -331,7 +331,7 @@ TEST_F (Panel, IncomingNotesShowOnTheKeyboardAndAreNotSentBack)
     EXPECT_EQ (uitest::heldKeys (processor), 2);
 
     uitest::renderBlock (processor, { juce::MidiMessage::noteOff (1, 60), juce::MidiMessage::noteOn (5, 64, (juce::uint8) 0) });
-    panel.timerCallback();
+    panel.showIncomingMidi();
     panel.keyboard->timerCallback();
 
     EXPECT_FALSE (panel.keyboardState.isNoteOnForChannels (0xFFFF, 60));
@@ -341,7 +341,7 @@ TEST_F (Panel, IncomingNotesShowOnTheKeyboardAndAreNotSentBack)
 
     // Nothing but notes: the keyboard stays as it is.
     uitest::renderBlock (processor, { juce::MidiMessage::controllerEvent (1, 7, 20), juce::MidiMessage::pitchWheel (1, 0) });
-    panel.timerCallback();
+    panel.showIncomingMidi();
     for (int note = 0; note < 128; ++note)
         EXPECT_FALSE (panel.keyboardState.isNoteOnForChannels (0xFFFF, note)) << note;
 }
@@ -364,11 +364,11 @@ TEST_F (Panel, AllNotesOffOnAnyChannelReleasesKeysHeldOnScreen)
 {
     panel.keyboardState.noteOn (1, 50, 1.0f);   // held with the mouse
     uitest::renderBlock (processor, { juce::MidiMessage::noteOn (2, 72, (juce::uint8) 90) });
-    panel.timerCallback();
+    panel.showIncomingMidi();
     ASSERT_EQ (uitest::heldKeys (processor), 2);
 
     uitest::renderBlock (processor, { juce::MidiMessage::allNotesOff (2) });
-    panel.timerCallback();
+    panel.showIncomingMidi();
     uitest::renderBlock (processor, {}, 0);
 
     EXPECT_FALSE (panel.keyboardState.isNoteOn (1, 50));
@@ -380,24 +380,31 @@ TEST_F (Panel, AllNotesOffOnAnyChannelReleasesKeysHeldOnScreen)
 
 TEST_F (Panel, IncomingMidiWakesThePanelAndNothingRunsWhileItIsQuiet)
 {
-    // No timer looks for MIDI while none comes.
+    // Nothing follows MIDI while none comes.
     uitest::runMessageLoop (30);
-    EXPECT_FALSE (panel.isTimerRunning());
+    EXPECT_FALSE (panel.isFollowingMidi());
 
     // A block with a note wakes the panel through the message loop.
     uitest::renderBlock (processor, { juce::MidiMessage::noteOn (1, 67, (juce::uint8) 100) });
     EXPECT_TRUE (uitest::runMessageLoopUntil ([&] { return panel.keyboard->keysDrawnDown[67]; }));
     EXPECT_TRUE (panel.keyboardState.isNoteOn (1, 67));
+    EXPECT_TRUE (panel.isFollowingMidi());
 
-    // While MIDI keeps coming a timer follows it, every few milliseconds,
-    // never every one; the first look that finds nothing stops it.
-    EXPECT_GE (MainSection::midiFollowInterval, 4);
-    EXPECT_TRUE (uitest::runMessageLoopUntil ([&] { return ! panel.isTimerRunning(); }));
+    // While MIDI keeps coming the repaint tick follows it without a wake-up
+    // for every block; the first look that finds nothing stops following.
+    uitest::renderBlock (processor, { juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100) });
+    uitest::runMessageLoop (30);
+    EXPECT_FALSE (panel.keyboard->keysDrawnDown[69]);
+    panel.followIncomingMidi();
+    EXPECT_TRUE (panel.keyboard->keysDrawnDown[69]);
+    EXPECT_TRUE (panel.isFollowingMidi());
+    panel.followIncomingMidi();
+    EXPECT_FALSE (panel.isFollowingMidi());
 
     // Quiet again, the next note wakes the panel as the first one did.
     uitest::renderBlock (processor, { juce::MidiMessage::noteOff (1, 67) });
     EXPECT_TRUE (uitest::runMessageLoopUntil ([&] { return ! panel.keyboard->keysDrawnDown[67]; }));
-    EXPECT_TRUE (uitest::runMessageLoopUntil ([&] { return ! panel.isTimerRunning(); }));
+    EXPECT_TRUE (panel.isFollowingMidi());
 }
 
 TEST_F (Panel, KeysShownFromMidiAreLetGoWhenCopiesWereDropped)
@@ -405,7 +412,7 @@ TEST_F (Panel, KeysShownFromMidiAreLetGoWhenCopiesWereDropped)
     panel.keyboardState.noteOn (1, 50, 1.0f);   // held with the mouse
     uitest::renderBlock (processor, { juce::MidiMessage::noteOn (2, 72, (juce::uint8) 90),
                                       juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90) });
-    panel.timerCallback();
+    panel.showIncomingMidi();
     ASSERT_TRUE (panel.keyboardState.isNoteOn (2, 72));
 
     // The releases are among the copies that did not fit.
