@@ -224,10 +224,12 @@ TEST(EnsembleChorus, ProcessGivesTheSamplesOfTicks)
         std::vector<float> block(64);
         for (size_t done = 0; done < input.size(); done += block.size())
         {
-            for (size_t i = 0; i < block.size(); ++i)
+            // The last block is a short one (7 s is no whole number of blocks at 44.1 kHz).
+            const size_t length = std::min(block.size(), input.size() - done);
+            for (size_t i = 0; i < length; ++i)
                 block[i] = input[done + i];
-            blocks->process(block.data(), static_cast<int>(block.size()));
-            for (size_t i = 0; i < block.size(); ++i)
+            blocks->process(block.data(), static_cast<int>(length));
+            for (size_t i = 0; i < length; ++i)
             {
                 const float expected = ticked->tick(input[done + i]);
                 differences += std::memcmp(&expected, &block[i], sizeof expected) == 0 ? 0 : 1;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -361,18 +363,25 @@ TEST(StringsEqualiser, ProcessGivesTheSamplesOfSingleCalls)
 
         int differences = 0, blocksRestingOnSound = 0;
         std::vector<float> block(64);
+        bool gainChanged = false;
         for (size_t done = 0; done < input.size(); done += block.size())
         {
-            if (done == static_cast<size_t>(2 * second))
+            // The first block from 2 s on changes a band's gain.
+            if (!gainChanged && done >= static_cast<size_t>(2 * second))
+            {
                 for (StringsEqualiser* eq : {&single, &blocks})
                     eq->setBandGain(StringsEqualiser::middleBand, 0);
+                gainChanged = true;
+            }
             float rest = 0.0f;
             if (blocks.stagesRestingUnder(input[done], rest) > 0 && rest != 0.0f)
                 ++blocksRestingOnSound;
-            for (size_t i = 0; i < block.size(); ++i)
+            // The last block is a short one where the length is no whole number of blocks.
+            const size_t length = std::min(block.size(), input.size() - done);
+            for (size_t i = 0; i < length; ++i)
                 block[i] = input[done + i];
-            blocks.process(block.data(), static_cast<int>(block.size()));
-            for (size_t i = 0; i < block.size(); ++i)
+            blocks.process(block.data(), static_cast<int>(length));
+            for (size_t i = 0; i < length; ++i)
             {
                 const float expected = single.processStrings(input[done + i]);
                 differences += std::memcmp(&expected, &block[i], sizeof expected) == 0 ? 0 : 1;
