@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "engine/Filter.h"
+#include "engine/SameBits.h"
 
 // On x86-64 the loops over many voices are also built for AVX2 (eight
 // floats or four doubles a vector instead of four or two), and the version
@@ -18,15 +19,6 @@
 #else
 #define VORSAN_WIDE_VECTORS
 #endif
-
-namespace
-{
-template <typename T>
-bool sameBits(T a, T b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-} // namespace
 
 VoiceBatch::VoiceConstants VoiceBatch::constantsOf(const WvIn& voice)
 {
