@@ -217,12 +217,21 @@ void MainSection::midiArrived()
             peer->performAnyPendingRepaintsNow();
 
     followingMidi = true;
+    RepaintTickTasks::askForBriskTicks();
 }
 
 void MainSection::followIncomingMidi()
 {
-    if (! followingMidi || showIncomingMidi())
+    if (! followingMidi)
         return;
+
+    // While keys come in, the ticks keep a brisk pace, so that each one
+    // shows soon after it is played.
+    if (showIncomingMidi())
+    {
+        RepaintTickTasks::askForBriskTicks();
+        return;
+    }
 
     // Quiet again: from now on the processor wakes the panel. What came in
     // between the last look and the request is looked at here.

@@ -8,6 +8,7 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace
@@ -19,6 +20,39 @@ namespace
     {
         return const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays()).displays;
     }
+
+    double nowMilliseconds() { return juce::Time::getMillisecondCounterHiRes(); }
+}
+
+// Installed as a window's cached image, it sees every repaint asked for in
+// that window (a child's request travels up to it) and passes each one on
+// unchanged. A window's own painting never goes through a cached image, so
+// painting is exactly as without it. It outlives the pacer harmlessly.
+class RepaintPacer::WindowWatch : public juce::CachedComponentImage
+{
+public:
+    explicit WindowWatch (juce::Component& window) : owner (window) {}
+
+    void paint (juce::Graphics& g) override { owner.paintEntireComponent (g, false); }
+    bool invalidateAll() override { return told(); }
+    bool invalidate (const juce::Rectangle<int>&) override { return told(); }
+    void releaseResources() override {}
+
+private:
+    static bool told()
+    {
+        if (auto* pacer = running())
+            pacer->repaintAskedFor();
+        return true;
+    }
+
+    juce::Component& owner;
+};
+
+RepaintPacer*& RepaintPacer::running()
+{
+    static RepaintPacer* pacer = nullptr;
+    return pacer;
 }
 
 std::unique_ptr<RepaintPacer> RepaintPacer::start()
@@ -29,11 +63,8 @@ std::unique_ptr<RepaintPacer> RepaintPacer::start()
     if (pacer->timerHandle < 0)
         return nullptr;
 
-    constexpr long period = 1000000000L / rateHz;
-    itimerspec beat {};
-    beat.it_interval.tv_nsec = period;
-    beat.it_value.tv_nsec = period;
-    if (timerfd_settime (pacer->timerHandle, 0, &beat, nullptr) != 0)
+    pacer->lastBeat = pacer->lastAsked = nowMilliseconds();
+    if (! pacer->setPace (true, 1000.0 / rateHz))
         return nullptr;   // the destructor closes the descriptor
 
     juce::LinuxEventLoop::registerFdCallback (pacer->timerHandle, [raw = pacer.get()] (int) { raw->tick(); });
@@ -44,11 +75,19 @@ std::unique_ptr<RepaintPacer> RepaintPacer::start()
         display.verticalFrequencyHz = (double) frameworkRateHz;
     }
 
+    running() = pacer.get();
+    RepaintTickTasks::setPacedByApplication (true);
     return pacer;
 }
 
 RepaintPacer::~RepaintPacer()
 {
+    if (running() == this)
+    {
+        running() = nullptr;
+        RepaintTickTasks::setPacedByApplication (false);
+    }
+
     if (timerHandle < 0)
         return;
 
@@ -63,11 +102,57 @@ RepaintPacer::~RepaintPacer()
             displays.getReference (i).verticalFrequencyHz = displayRates[(size_t) i];
 }
 
+bool RepaintPacer::setPace (bool beBrisk, double firstBeatMilliseconds)
+{
+    const auto nanoseconds = [] (double milliseconds)
+    {
+        const auto total = (std::int64_t) (milliseconds * 1.0e6);
+        timespec t {};
+        t.tv_sec = (time_t) (total / 1000000000);
+        t.tv_nsec = (long) (total % 1000000000);
+        return t;
+    };
+
+    itimerspec beat {};
+    beat.it_interval = nanoseconds (1000.0 / (beBrisk ? rateHz : restingRateHz));
+    beat.it_value = nanoseconds (std::max (firstBeatMilliseconds, 0.05));   // zero would stop it
+    if (timerfd_settime (timerHandle, 0, &beat, nullptr) != 0)
+        return false;
+
+    brisk = beBrisk;
+    return true;
+}
+
+void RepaintPacer::repaintAskedFor()
+{
+    // What the beat's own tasks and painting ask for is painted in that beat.
+    if (ticking)
+        return;
+
+    lastAsked = nowMilliseconds();
+
+    // Resting: the next beat comes one brisk period after the last one, or
+    // at once if that has passed.
+    if (! brisk)
+        setPace (true, lastBeat + 1000.0 / rateHz - lastAsked);
+}
+
+void RepaintPacer::watchWindows()
+{
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        if (auto* peer = juce::ComponentPeer::getPeer (i))
+            if (auto& window = peer->getComponent(); window.getCachedComponentImage() == nullptr)
+                window.setCachedComponentImage (new WindowWatch (window));
+}
+
 void RepaintPacer::tick()
 {
     std::uint64_t expirations = 0;
     if (read (timerHandle, &expirations, sizeof (expirations)) != (ssize_t) sizeof (expirations))
         return;   // woken for nothing
+
+    lastBeat = nowMilliseconds();
+    ticking = true;
 
     RepaintTickTasks::tickEverywhere();
 
@@ -84,4 +169,15 @@ void RepaintPacer::tick()
             peer->performAnyPendingRepaintsNow();
         }
     }
+
+    // A window opened since the last beat is watched from now on.
+    watchWindows();
+    ticking = false;
+
+    if (RepaintTickTasks::takeBriskTicksRequest())
+        lastAsked = lastBeat;
+
+    const bool beBrisk = lastBeat - lastAsked < (double) briskHoldMilliseconds;
+    if (beBrisk != brisk)
+        setPace (beBrisk, 1000.0 / (beBrisk ? rateHz : restingRateHz));
 }

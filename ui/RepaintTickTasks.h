@@ -13,13 +13,17 @@
 // the framework's (at the display's refresh rate, on the window the
 // component is shown in; while it is on none, nothing runs), or, where the
 // application paces its windows itself (RepaintPacer), that pacer's. A task
-// runs on the first tick at least its interval after its last run: never
-// more often than asked, late by at most one tick. Message thread.
+// runs on the first tick at least its interval after its last run, less
+// `slackMilliseconds` so that a tick a little early for a task with the
+// tick's own period does not make it wait a whole tick more: never more
+// often than asked, late by at most one tick. Message thread.
 class RepaintTickTasks
 {
 public:
+    static constexpr int slackMilliseconds = 3;
+
     explicit RepaintTickTasks (juce::Component& shownIn)
-        : attachment (&shownIn, [this] { tick(); })
+        : attachment (&shownIn, [this] { if (! pacedByApplication()) tick(); })
     {
         everyInstance().push_back (this);
     }
@@ -53,6 +57,18 @@ public:
         }
     }
 
+    // While the application paces its windows itself, the tasks run on its
+    // beat alone and the framework's ticks leave them be.
+    static void setPacedByApplication (bool paced) { pacedByApplication() = paced; }
+
+    // Work that follows something moving between ticks (incoming MIDI) asks
+    // for the brisk pace on the next ticks; where the framework paces the
+    // windows, its tick is always brisk and this changes nothing.
+    static void askForBriskTicks() { briskTicksRequested() = true; }
+
+    // The pacer takes the request (and clears it) once a tick.
+    static bool takeBriskTicksRequest() { return std::exchange (briskTicksRequested(), false); }
+
 private:
     struct Task
     {
@@ -60,6 +76,18 @@ private:
         juce::uint32 lastRun;
         std::function<void()> run;
     };
+
+    static bool& pacedByApplication()
+    {
+        static bool paced = false;
+        return paced;
+    }
+
+    static bool& briskTicksRequested()
+    {
+        static bool requested = false;
+        return requested;
+    }
 
     static std::vector<RepaintTickTasks*>& everyInstance()
     {
@@ -72,7 +100,7 @@ private:
         const auto now = juce::Time::getMillisecondCounter();
         for (auto& task : tasks)
         {
-            if (now - task.lastRun < (juce::uint32) task.intervalMilliseconds)
+            if (now - task.lastRun + (juce::uint32) slackMilliseconds < (juce::uint32) task.intervalMilliseconds)
                 continue;
             task.lastRun = now;
             task.run();

@@ -383,12 +383,15 @@ TEST_F (Panel, IncomingMidiWakesThePanelAndNothingRunsWhileItIsQuiet)
     // Nothing follows MIDI while none comes.
     uitest::runMessageLoop (30);
     EXPECT_FALSE (panel.isFollowingMidi());
+    RepaintTickTasks::takeBriskTicksRequest();
 
-    // A block with a note wakes the panel through the message loop.
+    // A block with a note wakes the panel through the message loop; while
+    // it follows, it asks for brisk ticks.
     uitest::renderBlock (processor, { juce::MidiMessage::noteOn (1, 67, (juce::uint8) 100) });
     EXPECT_TRUE (uitest::runMessageLoopUntil ([&] { return panel.keyboard->keysDrawnDown[67]; }));
     EXPECT_TRUE (panel.keyboardState.isNoteOn (1, 67));
     EXPECT_TRUE (panel.isFollowingMidi());
+    EXPECT_TRUE (RepaintTickTasks::takeBriskTicksRequest());
 
     // While MIDI keeps coming the repaint tick follows it without a wake-up
     // for every block; the first look that finds nothing stops following.
@@ -398,8 +401,10 @@ TEST_F (Panel, IncomingMidiWakesThePanelAndNothingRunsWhileItIsQuiet)
     panel.followIncomingMidi();
     EXPECT_TRUE (panel.keyboard->keysDrawnDown[69]);
     EXPECT_TRUE (panel.isFollowingMidi());
+    EXPECT_TRUE (RepaintTickTasks::takeBriskTicksRequest());
     panel.followIncomingMidi();
     EXPECT_FALSE (panel.isFollowingMidi());
+    EXPECT_FALSE (RepaintTickTasks::takeBriskTicksRequest());
 
     // Quiet again, the next note wakes the panel as the first one did.
     uitest::renderBlock (processor, { juce::MidiMessage::noteOff (1, 67) });

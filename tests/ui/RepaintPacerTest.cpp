@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -19,9 +20,11 @@ namespace
         {
             g.fillAll (juce::Colours::darkgrey);
             ++paints;
+            lastPaint = juce::Time::getMillisecondCounterHiRes();
         }
 
         int paints = 0;
+        double lastPaint = 0.0;
     };
 
     std::vector<std::optional<double>> displayRates()
@@ -76,4 +79,100 @@ TEST (RepaintPacer, PaintsAndTicksAtItsOwnRateWhileTheFrameworksTimerIdles)
         EXPECT_LE (frameworkTicks, RepaintPacer::frameworkRateHz + 1);
     }
     EXPECT_EQ (displayRates(), ratesBefore);
+}
+
+// The pacer rests at its slow pace while nothing moves, even when the tick's
+// own tasks repaint (a lamp turning); a repaint asked for between beats
+// shows within one brisk beat and brings the brisk pace, as does a request
+// from work that follows incoming MIDI; a quarter of a second after the last
+// such request it rests again.
+TEST (RepaintPacer, BeatsBrisklyOnlyWhileSomethingMovesBetweenBeats)
+{
+    if (! uitest::hasDisplay())
+        GTEST_SKIP() << "no display";
+
+    auto pacer = RepaintPacer::start();
+    ASSERT_NE (pacer, nullptr);
+
+    PaintCounter window;
+    window.setSize (200, 100);
+    uitest::OnScreen screen (window);
+
+    int beats = 0;
+    bool repaintEachBeat = false, briskEachBeat = false, repaintJustAfterBeat = false;
+    double asked = 0.0;
+    RepaintTickTasks tasks (window);
+    tasks.add (0, [&]
+    {
+        ++beats;
+        if (repaintEachBeat)
+            window.repaint();
+        if (briskEachBeat)
+            RepaintTickTasks::askForBriskTicks();
+        if (std::exchange (repaintJustAfterBeat, false))
+            juce::MessageManager::callAsync ([&]
+            {
+                asked = juce::Time::getMillisecondCounterHiRes();
+                window.repaint();
+            });
+    });
+
+    const auto beatsOverASecond = [&beats]
+    {
+        beats = 0;
+        uitest::runMessageLoop (1000);
+        return beats;
+    };
+
+    // Opening the window was a change; once it has been painted and the
+    // hold has passed, the pacer rests.
+    ASSERT_TRUE (uitest::runMessageLoopUntil ([&window] { return window.paints > 0; }));
+    uitest::runMessageLoop (RepaintPacer::briskHoldMilliseconds + 150);
+
+    struct Case { const char* what; bool repaintInTask, briskInTask, repaintBetweenBeats; int fewest, most; };
+    const Case cases[] = {
+        { "nothing moves",                       false, false, false, RepaintPacer::restingRateHz - 6, RepaintPacer::restingRateHz + 3 },
+        { "a task repaints every beat",          true,  false, false, RepaintPacer::restingRateHz - 6, RepaintPacer::restingRateHz + 3 },
+        { "a task asks for brisk beats",         false, true,  false, RepaintPacer::rateHz - 12,       RepaintPacer::rateHz + 3 },
+        { "repaints between beats every 100 ms", false, false, true,  RepaintPacer::rateHz - 12,       RepaintPacer::rateHz + 3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        repaintEachBeat = c.repaintInTask;
+        briskEachBeat = c.briskInTask;
+
+        struct Repainter : juce::Timer
+        {
+            explicit Repainter (juce::Component& w) : window (w) {}
+            void timerCallback() override { window.repaint(); }
+            juce::Component& window;
+        } repainter (window);
+        if (c.repaintBetweenBeats)
+            repainter.startTimer (100);
+
+        const int paintsBefore = window.paints;
+        const int counted = beatsOverASecond();
+        EXPECT_GE (counted, c.fewest);
+        EXPECT_LE (counted, c.most);
+        if (c.repaintInTask || c.repaintBetweenBeats)
+            EXPECT_GE (window.paints - paintsBefore, 8);
+
+        repainter.stopTimer();
+        repaintEachBeat = briskEachBeat = false;
+        uitest::runMessageLoop (RepaintPacer::briskHoldMilliseconds + 150);
+    }
+
+    // Resting again: a repaint asked for just after a beat shows one brisk
+    // beat later, not one resting beat later.
+    EXPECT_LE (beatsOverASecond(), RepaintPacer::restingRateHz + 3);
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        const int paintsBefore = window.paints;
+        repaintJustAfterBeat = true;
+        ASSERT_TRUE (uitest::runMessageLoopUntil ([&] { return window.paints > paintsBefore; }));
+        EXPECT_LT (window.lastPaint - asked, 1000.0 / RepaintPacer::rateHz + 15.0);
+        uitest::runMessageLoop (RepaintPacer::briskHoldMilliseconds + 150);
+    }
 }
