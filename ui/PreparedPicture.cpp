@@ -15,6 +15,34 @@ namespace
         return a.mat00 == b.mat00 && a.mat01 == b.mat01 && a.mat02 == b.mat02
             && a.mat10 == b.mat10 && a.mat11 == b.mat11 && a.mat12 == b.mat12;
     }
+
+    // Draws `image` through `toComponent` as Graphics::drawImageTransformed
+    // does, handing the framework only the part of the image that the clip
+    // can show (and a pixel more around it). For a plain copy the framework
+    // otherwise goes through every row of the whole image on each draw,
+    // however small the area being painted: the whole panel for a lamp that
+    // turns or a slider that moves. Only whole pixels of the image are cut
+    // away, so what is painted stays the same.
+    void drawWithinClip (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& toComponent)
+    {
+        const auto clip = g.getClipBounds();
+        if (clip.isEmpty() || toComponent.isSingularity())
+            return;
+
+        const auto shown = clip.toFloat().transformedBy (toComponent.inverted()).getSmallestIntegerContainer().expanded (1);
+        const auto cut = shown.getIntersection (image.getBounds());
+        if (cut.isEmpty())
+            return;
+
+        if (cut == image.getBounds())
+        {
+            g.drawImageTransformed (image, toComponent);
+            return;
+        }
+
+        g.drawImageTransformed (image.getClippedImage (cut),
+                                juce::AffineTransform::translation ((float) cut.getX(), (float) cut.getY()).followedBy (toComponent));
+    }
 }
 
 void PreparedPicture::reset()
@@ -47,7 +75,7 @@ void PreparedPicture::draw (juce::Graphics& g, const juce::Component& component,
     if (isWholePixelTranslation (areaToDevice) || scale <= 0.0f)
     {
         // Already a plain copy.
-        g.drawImageTransformed (areaImage(), areaToComponent);
+        drawWithinClip (g, areaImage(), areaToComponent);
         return;
     }
 
@@ -79,5 +107,5 @@ void PreparedPicture::draw (juce::Graphics& g, const juce::Component& component,
     // a whole pixel), which then puts the copy on the whole pixel.
     constexpr float nudge = 1.0f / 16.0f;
     const auto place = (preparedOrigin.toFloat() + juce::Point<float> (nudge, nudge) - origin) / scale;
-    g.drawImageTransformed (prepared, juce::AffineTransform::scale (1.0f / scale).translated (place));
+    drawWithinClip (g, prepared, juce::AffineTransform::scale (1.0f / scale).translated (place));
 }

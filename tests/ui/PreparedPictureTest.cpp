@@ -43,12 +43,15 @@ namespace
         }
 
         // The whole window, over a patterned ground so that edges blend.
-        juce::Image render (bool straight)
+        // Only what lies in `clip` (in the top's pixels) is painted, when given.
+        juce::Image render (bool straight, juce::Rectangle<int> clip = {})
         {
             drawing.straight = straight;
             juce::Image image (juce::Image::ARGB, top.getWidth(), top.getHeight(), true);
             juce::Graphics g (image);
             g.fillCheckerBoard (image.getBounds().toFloat(), 7.0f, 5.0f, juce::Colours::darkred, juce::Colours::teal);
+            if (! clip.isEmpty())
+                g.reduceClipRegion (clip);
             top.paintEntireComponent (g, false);
             return image;
         }
@@ -129,4 +132,55 @@ TEST (PreparedPicture, AtFullSizeAPictureOnWholePixelsIsDrawnAsItIs)
     const auto half = full.render (true);
     EXPECT_EQ (differingPixels (full.render (false), half), 0);
     EXPECT_EQ (full.drawing.prepared.getPreparations(), 2);
+}
+
+// Painting only a small area (a lamp turning, a key going down) hands the
+// framework only the part of the picture that can show there; inside the
+// area the pixels are those of painting everything (the framework's own
+// resampling through a clip may differ from that by a step in places), and
+// outside it nothing is touched; on whole pixels and scaled, with the
+// area's edges anywhere on the picture.
+TEST (PreparedPicture, PaintingPartOfItPaintsWhatDrawingTheWholePictureDoes)
+{
+    struct Case { int width; juce::Rectangle<int> bounds; juce::Rectangle<int> area; juce::AffineTransform place; };
+    const Case cases[] = {
+        { 1340, { 77 + 41, 431, 41, 254 }, { 0, 0, 41, 254 }, {} },
+        { 1340, { 77 + 41, 431, 41, 254 }, { 0, 255, 41, 253 }, juce::AffineTransform::scale (1.0f, 254.0f / 253.0f) },
+        { 1024, { 77 + 287 + 41, 431, 41, 254 }, { 0, 0, 41, 254 }, {} },
+        { 800, { 649, 309, 42, 27 }, { 0, 260, 41, 27 }, juce::AffineTransform::translation (1.0f, 0.0f) },
+    };
+
+    for (const auto& c : cases)
+    {
+        ScaledWindow window (c.width);
+        window.drawing.setBounds (c.bounds);
+        window.drawing.picture = keyPicture();
+        window.drawing.area = c.area;
+        window.drawing.place = c.place;
+
+        // Where the drawing lies on the top, and clips across its edges,
+        // inside it, a single pixel, and clear of it.
+        const auto onTop = window.top.getLocalArea (&window.drawing, window.drawing.getLocalBounds());
+        const juce::Rectangle<int> clips[] = {
+            onTop.withTrimmedTop (onTop.getHeight() / 3).withHeight (9),
+            { onTop.getX() - 4, onTop.getY() - 3, 11, 13 },
+            onTop.reduced (onTop.getWidth() / 3, onTop.getHeight() / 4),
+            { onTop.getRight() - 3, onTop.getBottom() - 2, 9, 9 },
+            { onTop.getCentreX(), onTop.getCentreY(), 1, 1 },
+            onTop.translated (onTop.getWidth() + 5, 0),
+        };
+
+        for (const auto& clip : clips)
+        {
+            SCOPED_TRACE (testing::Message() << c.width << " " << c.area.toString() << " clip " << clip.toString());
+            const auto painted = window.render (false, clip);
+            const auto everything = window.render (true);
+            const auto nothing = window.render (true, { 0, 0, 1, 1 });   // a corner clear of the drawing
+            int differing = 0;
+            for (int y = 0; y < painted.getHeight(); ++y)
+                for (int x = 0; x < painted.getWidth(); ++x)
+                    differing += painted.getPixelAt (x, y) != (clip.contains (x, y) ? everything : nothing).getPixelAt (x, y) ? 1 : 0;
+            EXPECT_EQ (differing, 0);
+        }
+    }
 }
